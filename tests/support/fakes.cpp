@@ -1,0 +1,39 @@
+#include "fakes.h"
+
+#include <algorithm>
+
+#include "failure.h"
+
+void ScriptedKeyboard::Type(std::string_view text) {
+  for (char c : text) keys_.emplace_back(1, c);
+}
+
+void ScriptedKeyboard::Press(const std::string& keystroke) { keys_.push_back(keystroke); }
+
+std::string ScriptedKeyboard::PollKey() {
+  if (keys_.empty()) return {};
+  std::string key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void ScriptedKeyboard::WaitForKey() {
+  if (keys_.empty()) throw ScriptEnded{};
+}
+
+void FakeClock::Sleep(double duration) {
+  seconds += duration;
+  slept += duration;
+  if (seconds >= 86400) seconds -= 86400;
+}
+
+void MemoryPrinter::Send(std::string_view data) {
+  for (char c : data) {
+    if (failAfter && bytes.size() >= *failAfter) Fail(failureCode);
+    bytes += c;
+  }
+}
+
+std::string RowText(const Screen& screen, int row, int fromColumn, int length) {
+  return screen.RowText(row).substr(fromColumn - 1, length);
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "menu/workbench.h"
+
+// Thrown by the scripted keyboard when a run waits for a key after its script is used up.
+struct ScriptEnded {};
+
+// A keyboard that hands out keystrokes from a script.
+class ScriptedKeyboard : public KeyboardPort {
+ public:
+  // Each character of the text is one keystroke.
+  void Type(std::string_view text);
+  // One keystroke, e.g. key::Extended(key::kLeft).
+  void Press(const std::string& keystroke);
+  bool Empty() const { return keys_.empty(); }
+
+  std::string PollKey() override;
+  void WaitForKey() override;
+  void Flush() override { keys_.clear(); }
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+// A clock that stands still until the program sleeps; sleeping moves it on.
+class FakeClock : public ClockPort {
+ public:
+  float SecondsSinceMidnight() override { return static_cast<float>(seconds); }
+  Date Today() override { return date; }
+  void Sleep(double duration) override;
+
+  double seconds = 12 * 3600;
+  Date date{1988, 3, 7};
+  double slept = 0;
+};
+
+// A printer that keeps what it is sent, and fails with a code once a byte limit is reached.
+class MemoryPrinter : public PrinterPort {
+ public:
+  void Send(std::string_view bytes) override;
+  void Close() override { closed = true; }
+
+  std::string bytes;
+  std::optional<std::size_t> failAfter;  // bytes accepted before the failure
+  int failureCode = 25;
+  bool closed = false;
+};
+
+// A whole workbench over fake ports.
+struct TestBench {
+  ScriptedKeyboard keyboard;
+  FakeClock clock;
+  MemoryPrinter printer;
+  Console console{keyboard, clock, printer};
+  Workbench wb{console};
+  Screen& screen = console.screen;
+};
+
+// The text of a row from a column on, for compact assertions.
+std::string RowText(const Screen& screen, int row, int fromColumn = 1, int length = 80);

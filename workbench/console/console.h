@@ -1,0 +1,19 @@
+#pragma once
+#include "console/ports.h"
+#include "console/printer.h"
+#include "console/screen.h"
+
+// The screen model and the ports that every screen of the workbench works through.
+struct Console {
+  Console(KeyboardPort& keyboardPort, ClockPort& clockPort, PrinterPort& printerPort)
+      : keyboard(keyboardPort), clock(clockPort), printer(printerPort) {}
+
+  Screen screen;
+  KeyboardPort& keyboard;
+  ClockPort& clock;
+  PrinterLine printer;
+};
+
+// Console services that reach the ports.
+std::string PollKey(Console& console);
+float SecondsSinceMidnight(Console& console);

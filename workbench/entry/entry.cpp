@@ -1,0 +1,34 @@
+#include "entry/entry.h"
+
+#include "console/print_text.h"
+#include "failure.h"
+
+namespace {
+
+// Polls the keyboard until a keystroke comes; blocks between polls instead of spinning.
+std::string WaitForKeystroke(Console& console) {
+  for (;;) {
+    std::string key = PollKey(console);
+    if (!key.empty()) return key;
+    console.keyboard.WaitForKey();
+  }
+}
+
+}  // namespace
+
+std::string ReadMenuKey(Console& console) { return UpperCase(WaitForKeystroke(console)); }
+
+std::string UpperCase(std::string_view text) {
+  Location location(0);
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return result;
+}
+
+int WaitForSpace(Console& console) {
+  Location location(2280);
+  console.screen.Locate(21, 27);
+  PrintText(console.screen, {"Hit SPACE Bar to Continue!"}, LineEnd::kNewLine);
+  return static_cast<unsigned char>(WaitForKeystroke(console)[0]);
+}

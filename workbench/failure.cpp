@@ -4,31 +4,55 @@ namespace {
 int current_location = 0;
 }
 
-void Fail(int code) { throw Failure{code, current_location}; }
+void Fail(int code) {
+  throw Failure{code, current_location};
+}
 
-int CurrentLocation() { return current_location; }
+int CurrentLocation() {
+  return current_location;
+}
 
-Location::Location(int number) : saved_(current_location) { current_location = number; }
+Location::Location(int number) : saved_(current_location) {
+  current_location = number;
+}
 
-Location::~Location() { current_location = saved_; }
+Location::~Location() {
+  current_location = saved_;
+}
 
 std::string_view FailureText(int code) {
   switch (code) {
-    case error::kIllegalFunctionCall: return "Illegal function call";
-    case error::kOverflow: return "Overflow";
-    case error::kDivisionByZero: return "Division by zero";
-    case error::kTypeMismatch: return "Type mismatch";
-    case error::kDeviceTimeout: return "Device timeout";
-    case error::kDeviceFault: return "Device fault";
-    case error::kOutOfPaper: return "Out of paper";
-    case error::kFileNotFound: return "File not found";
-    case error::kFileAlreadyOpen: return "File already open";
-    case error::kDeviceIoError: return "Device I/O error";
-    case error::kDiskFull: return "Disk full";
-    case error::kInputPastEnd: return "Input past end of file";
-    case error::kDeviceUnavailable: return "Device unavailable";
-    case error::kPermissionDenied: return "Permission denied";
-    case error::kPathNotFound: return "Path not found";
-    default: return "Unprintable error";
+    case error::kIllegalFunctionCall:
+      return "Illegal function call";
+    case error::kOverflow:
+      return "Overflow";
+    case error::kDivisionByZero:
+      return "Division by zero";
+    case error::kTypeMismatch:
+      return "Type mismatch";
+    case error::kDeviceTimeout:
+      return "Device timeout";
+    case error::kDeviceFault:
+      return "Device fault";
+    case error::kOutOfPaper:
+      return "Out of paper";
+    case error::kFileNotFound:
+      return "File not found";
+    case error::kFileAlreadyOpen:
+      return "File already open";
+    case error::kDeviceIoError:
+      return "Device I/O error";
+    case error::kDiskFull:
+      return "Disk full";
+    case error::kInputPastEnd:
+      return "Input past end of file";
+    case error::kDeviceUnavailable:
+      return "Device unavailable";
+    case error::kPermissionDenied:
+      return "Permission denied";
+    case error::kPathNotFound:
+      return "Path not found";
+    default:
+      return "Unprintable error";
   }
 }

@@ -1,2 +1,4 @@
 // The terminal front end is not built yet.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -8,7 +8,9 @@ void ScriptedKeyboard::Type(std::string_view text) {
   for (char c : text) keys_.emplace_back(1, c);
 }
 
-void ScriptedKeyboard::Press(const std::string& keystroke) { keys_.push_back(keystroke); }
+void ScriptedKeyboard::Press(const std::string& keystroke) {
+  keys_.push_back(keystroke);
+}
 
 std::string ScriptedKeyboard::PollKey() {
   if (keys_.empty()) return {};

@@ -1,5 +1,9 @@
 #include "console/console.h"
 
-std::string PollKey(Console& console) { return console.keyboard.PollKey(); }
+std::string PollKey(Console& console) {
+  return console.keyboard.PollKey();
+}
 
-float SecondsSinceMidnight(Console& console) { return console.clock.SecondsSinceMidnight(); }
+float SecondsSinceMidnight(Console& console) {
+  return console.clock.SecondsSinceMidnight();
+}

@@ -3,7 +3,9 @@
 
 // PC keystrokes as PollKey returns them: one character, or code 0 and the scan code.
 namespace key {
-inline std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+inline std::string Extended(int scanCode) {
+  return std::string{'\0', static_cast<char>(scanCode)};
+}
 
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;

@@ -10,7 +10,9 @@ void Require(bool condition) {
   if (!condition) Fail(error::kIllegalFunctionCall);
 }
 
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+bool InRange(int value, int low, int high) {
+  return value >= low && value <= high;
+}
 
 }  // namespace
 
@@ -22,7 +24,9 @@ void Screen::SelectTextScreen() {
   // The screen starts in the 80x25 text mode, so it is always already selected.
 }
 
-void Screen::SetWidth(int columns) { Require(columns == kColumns); }
+void Screen::SetWidth(int columns) {
+  Require(columns == kColumns);
+}
 
 void Screen::SetColor(std::optional<int> foreground, std::optional<int> background,
                       std::optional<int> border) {
@@ -62,7 +66,9 @@ void Screen::ClearView() {
   Changed();
 }
 
-void Screen::SetView() { SetView(1, kRows); }
+void Screen::SetView() {
+  SetView(1, kRows);
+}
 
 void Screen::SetView(int top, int bottom) {
   Require(top >= 1 && top <= bottom && bottom <= kRows);
@@ -73,7 +79,9 @@ void Screen::SetView(int top, int bottom) {
   Changed();
 }
 
-int Screen::CursorColumn() const { return column_ == kPendingColumn ? 1 : column_; }
+int Screen::CursorColumn() const {
+  return column_ == kPendingColumn ? 1 : column_;
+}
 
 void Screen::Put(std::uint8_t code) {
   switch (code) {

@@ -16,7 +16,9 @@ std::string WaitForKeystroke(Console& console) {
 
 }  // namespace
 
-std::string ReadMenuKey(Console& console) { return UpperCase(WaitForKeystroke(console)); }
+std::string ReadMenuKey(Console& console) {
+  return UpperCase(WaitForKeystroke(console));
+}
 
 std::string UpperCase(std::string_view text) {
   Location location(0);

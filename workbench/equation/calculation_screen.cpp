@@ -1,4 +1,6 @@
 #include "equation/calculation_screen.h"
 
 // Not built yet: goes straight back to the main-menu prompt.
-Step CalculationScreen(Workbench&) { return Step::kMainMenuPrompt; }
+Step CalculationScreen(Workbench&) {
+  return Step::kMainMenuPrompt;
+}

@@ -1,4 +1,6 @@
 #include "help/help_screens.h"
 
 // Not built yet: goes straight back to the main-menu prompt.
-Step HelpMenu(Workbench&) { return Step::kMainMenuPrompt; }
+Step HelpMenu(Workbench&) {
+  return Step::kMainMenuPrompt;
+}

@@ -1,4 +1,6 @@
 #include "letterhead/letterhead_screen.h"
 
 // Not built yet: goes straight back to the main-menu prompt.
-Step LetterheadScreen(Workbench&) { return Step::kMainMenuPrompt; }
+Step LetterheadScreen(Workbench&) {
+  return Step::kMainMenuPrompt;
+}

@@ -26,18 +26,30 @@ constexpr int kExitBreak = 130;
 
 Step Run(Workbench& wb, Step step) {
   switch (step) {
-    case Step::kMainMenu: return MainMenu(wb);
-    case Step::kMainMenuRedraw: return MainMenuRedraw(wb);
-    case Step::kMainMenuPrompt: return MainMenuPrompt(wb);
-    case Step::kLanguage: return LanguageScreen(wb);
-    case Step::kPeople: return PeopleScreen(wb);
-    case Step::kSourceStatements: return SourceStatementsScreen(wb);
-    case Step::kProjectHours: return ProjectHoursScreen(wb);
-    case Step::kCalculation: return CalculationScreen(wb);
-    case Step::kReport: return ReportScreen(wb);
-    case Step::kHelp: return HelpMenu(wb);
-    case Step::kLetterhead: return LetterheadScreen(wb);
-    case Step::kEnd: break;
+    case Step::kMainMenu:
+      return MainMenu(wb);
+    case Step::kMainMenuRedraw:
+      return MainMenuRedraw(wb);
+    case Step::kMainMenuPrompt:
+      return MainMenuPrompt(wb);
+    case Step::kLanguage:
+      return LanguageScreen(wb);
+    case Step::kPeople:
+      return PeopleScreen(wb);
+    case Step::kSourceStatements:
+      return SourceStatementsScreen(wb);
+    case Step::kProjectHours:
+      return ProjectHoursScreen(wb);
+    case Step::kCalculation:
+      return CalculationScreen(wb);
+    case Step::kReport:
+      return ReportScreen(wb);
+    case Step::kHelp:
+      return HelpMenu(wb);
+    case Step::kLetterhead:
+      return LetterheadScreen(wb);
+    case Step::kEnd:
+      break;
   }
   return Step::kEnd;
 }
@@ -75,9 +87,10 @@ int RunWorkbench(Workbench& wb) {
   } catch (const UntrappedFailure& untrapped) {
     Screen& screen = wb.console.screen;
     screen.NewLine();
-    PrintText(screen,
-              {std::string(FailureText(untrapped.failure.code)) + " in", untrapped.failure.location},
-              LineEnd::kNewLine);
+    PrintText(
+        screen,
+        {std::string(FailureText(untrapped.failure.code)) + " in", untrapped.failure.location},
+        LineEnd::kNewLine);
     exitCode = kExitUntrapped;
   } catch (const BreakRequested&) {
     exitCode = kExitBreak;

@@ -1,8 +1,9 @@
 #include "console/print_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "console/decimal_digits.h"
 
 namespace {
 
@@ -22,45 +23,11 @@ struct ItemWriter {
   void operator()(TabTo tab) const { ApplyTab(out, tab.column); }
 };
 
-// The significant digits of |value| rounded to 7 places, halves away from zero, without
-// trailing zeros, and the exponent of the first digit (value = d.ddd x 10^exponent).
-struct Rounded {
-  std::string digits;
-  int exponent;
-};
-
-Rounded RoundToSevenDigits(float value) {
-  // glibc prints the exact decimal expansion of the binary value, so the rounding below
-  // decides halves on the true digits.
-  char exact[160];
-  std::snprintf(exact, sizeof exact, "%.120e", std::fabs(static_cast<double>(value)));
-  std::string mantissa;
-  const char* p = exact;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') mantissa += *p;
-  int exponent = std::atoi(p + 1);
-  std::string digits = mantissa.substr(0, 7);
-  if (mantissa[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
-      ++exponent;
-    }
-  }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  return {digits, exponent};
-}
-
-std::string ENotation(const std::string& digits, int exponent) {
-  std::string text(1, digits[0]);
-  if (digits.size() > 1) text += "." + digits.substr(1);
-  char tail[16];
-  std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return text + tail;
+// The significant digits of |value| rounded to 7 places, without trailing zeros.
+SignificantDigits RoundToSevenDigits(float value) {
+  SignificantDigits rounded = RoundSignificant(value, 7);
+  while (rounded.digits.size() > 1 && rounded.digits.back() == '0') rounded.digits.pop_back();
+  return rounded;
 }
 
 }  // namespace
@@ -88,7 +55,7 @@ std::string FreeFormNumber(float value) {
   const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
   if (value == 0) return " 0 ";
   if (!std::isfinite(value)) return sign + "Inf ";
-  const Rounded rounded = RoundToSevenDigits(value);
+  const SignificantDigits rounded = RoundToSevenDigits(value);
   const int count = static_cast<int>(rounded.digits.size());
   // The exponent when the digits are read as a whole number.
   const int wholeExponent = rounded.exponent - (count - 1);

@@ -23,6 +23,7 @@ class PrinterLine : public LineOutput {
   int column_ = 1;
 };
 
-// One printer statement of text, number and TabTo items.
+// One printer statement of text, number and TabTo items. The mask form of a printer statement
+// is PrintUsing on the printer line.
 void PrinterOutput(PrinterLine& printer, std::initializer_list<PrintItem> items,
                    LineEnd end = LineEnd::kStay);

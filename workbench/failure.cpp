@@ -48,8 +48,12 @@ std::string_view FailureText(int code) {
       return "Input past end of file";
     case error::kDeviceUnavailable:
       return "Device unavailable";
+    case error::kTooManyFiles:
+      return "Too many files";
     case error::kPermissionDenied:
       return "Permission denied";
+    case error::kPathFileAccessError:
+      return "Path/File access error";
     case error::kPathNotFound:
       return "Path not found";
     default:

@@ -43,8 +43,10 @@ constexpr int kFileAlreadyOpen = 55;
 constexpr int kDeviceIoError = 57;
 constexpr int kInputPastEnd = 62;
 constexpr int kDiskFull = 61;
+constexpr int kTooManyFiles = 67;
 constexpr int kDeviceUnavailable = 68;
 constexpr int kPermissionDenied = 70;
+constexpr int kPathFileAccessError = 75;
 constexpr int kPathNotFound = 76;
 }  // namespace error
 

@@ -1,0 +1,191 @@
+#include "letterhead/letterhead_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "temp_directory.h"
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+int FailureCodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.code;
+  }
+  return 0;
+}
+
+TEST(ReadFileItems, FollowsTheReadForm) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string contents;
+    Items items;
+  } cases[] = {
+      {"written form keeps commas, leading and trailing spaces and empty lines",
+       "\"Acme, Inc.\",\"  12 Main St \",\"\",\"Springfield, IL 62701\",\"(217) 555-0100\"\r\n",
+       {"Acme, Inc.", "  12 Main St ", "", "Springfield, IL 62701", "(217) 555-0100"}},
+      {"hand-made lines lose leading blanks and trailing spaces",
+       "Acme Inc   \r\n  12 Main St\r\n\tSuite 4 \r\nSpringfield IL\r\n(217) 555-0100",
+       {"Acme Inc", "12 Main St", "Suite 4", "Springfield IL", "(217) 555-0100"}},
+      {"an unquoted comma separates items on one line",
+       "Acme\r\nSpringfield, IL\r\n1,2\r\n",
+       {"Acme", "Springfield", "IL", "1", "2"}},
+      {"empty unquoted items between commas and at a line end", ",,,,\r\n", {"", "", "", "", ""}},
+      {"a quoted item runs over commas and line ends",
+       "\"a,\r\nb\",c,d,e,f",
+       {"a,\r\nb", "c", "d", "e", "f"}},
+      {"after a closing quote spaces are skipped and other text starts the next item",
+       "\"a\"  x,\"b\"\r\n\"c\"\"d\"",
+       {"a", "x", "b", "c", "d"}},
+      {"line feeds inside an unquoted item are dropped",
+       "ab\ncd,e\n\nf,g,h,i",
+       {"abcd", "ef", "g", "h", "i"}},
+      {"an unterminated quote ends at the end of the file",
+       "a,b,c,d,\"e,f",
+       {"a", "b", "c", "d", "e,f"}},
+      {"code 0 is ignored wherever it stands",
+       "\0\"a\0b\",c\0d,\0e,f,g\0"s,
+       {"ab", "cd", "e", "f", "g"}},
+      {"code 26 ends the file", "\"a\",\"b\",\"c\"\x1a,\"d\",\"e\"\r\n", {"a", "b", "c"}},
+      {"a trailing comma then the end: the fifth item never begins",
+       "a,b,c,d,",
+       {"a", "b", "c", "d"}},
+      {"blanks alone do not begin an item", "a,b,c,d,  \t\n", {"a", "b", "c", "d"}},
+      {"nothing at all", "", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadFileItems(c.contents, 5), c.items) << c.name;
+}
+
+TEST(ReadFileItems, StopsAfterTheItemsAsked) {
+  EXPECT_EQ(ReadFileItems("a,b,c,d,e,f,g", 5), (Items{"a", "b", "c", "d", "e"}));
+}
+
+TEST(ReadLetterheadFile, ReadsFiveItemsIntoTheLines) {
+  TempDirectory dir;
+  dir.Write("FILE.DAT",
+            "\"Acme, Inc.\",\"12 Main St\",\"Suite 4\",\"Springfield, IL\",\"555\"\r\n");
+  LetterheadLines lines;
+  ReadLetterheadFile(dir.Path(), lines);
+  EXPECT_EQ(lines,
+            (LetterheadLines{"Acme, Inc.", "12 Main St", "Suite 4", "Springfield, IL", "555"}));
+}
+
+TEST(ReadLetterheadFile, ShippedSampleIsFiveLinesInTheWrittenForm) {
+  const std::filesystem::path data = std::filesystem::path(KIT_SOURCE_DIR) / "data";
+  LetterheadLines lines;
+  ReadLetterheadFile(data, lines);
+  for (const std::string& line : lines) EXPECT_FALSE(line.empty());
+  std::ifstream in(data / "FILE.DAT", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, LetterheadWrittenForm(lines));
+}
+
+TEST(ReadLetterheadFile, MissingFileFailsWith53AndKeepsTheLines) {
+  TempDirectory dir;
+  LetterheadLines lines{"1", "2", "3", "4", "5"};
+  EXPECT_EQ(FailureCodeOf([&] { ReadLetterheadFile(dir.Path(), lines); }), 53);
+  EXPECT_EQ(lines, (LetterheadLines{"1", "2", "3", "4", "5"}));
+}
+
+TEST(ReadLetterheadFile, ShortFileFailsWith62AfterReplacingTheLinesRead) {
+  TempDirectory dir;
+  dir.Write("FILE.DAT", "\"new 1\",\"new 2\"\r\n");
+  LetterheadLines lines{"1", "2", "3", "4", "5"};
+  EXPECT_EQ(FailureCodeOf([&] { ReadLetterheadFile(dir.Path(), lines); }), 62);
+  EXPECT_EQ(lines, (LetterheadLines{"new 1", "new 2", "3", "4", "5"}));
+}
+
+TEST(LetterheadWrittenForm, IsQuotedItemsJoinedByCommasEndedByCrLf) {
+  const std::string bytes = LetterheadWrittenForm({"x", "y,z", "", "u", "v"});
+  EXPECT_EQ(bytes, "\"x\",\"y,z\",\"\",\"u\",\"v\"\r\n");
+  EXPECT_EQ(bytes.size(), 22u);
+  EXPECT_EQ(LetterheadWrittenForm({"", "", "", "", ""}).size(), 16u);
+}
+
+TEST(WriteLetterheadFile, WhatIsWrittenReadsBackAsTheSameLines) {
+  TempDirectory dir;
+  dir.Write("FILE.DAT", "old\r\n");
+  const LetterheadLines written{"  Leading spaces", "trailing spaces   ", "", "Millbrook, OR 97000",
+                                std::string(255, 'w')};
+  WriteLetterheadFile(dir.Path(), written);
+  EXPECT_EQ(dir.Read("FILE.DAT"), LetterheadWrittenForm(written));
+  EXPECT_FALSE(dir.Exists("FILE.DAT.new"));
+  LetterheadLines read;
+  ReadLetterheadFile(dir.Path(), read);
+  EXPECT_EQ(read, written);
+}
+
+TEST(WriteLetterheadFile, DoubleQuoteIsStoredAsApostropheSoFiveItemsComeBack) {
+  TempDirectory dir;
+  WriteLetterheadFile(dir.Path(), {"The \"Best\" Firm", "2", "\"", "4", "5"});
+  LetterheadLines read;
+  ReadLetterheadFile(dir.Path(), read);
+  EXPECT_EQ(read, (LetterheadLines{"The 'Best' Firm", "2", "'", "4", "5"}));
+}
+
+TEST(WriteLetterheadFile, KeepsThePermissionsOfTheOldFile) {
+  TempDirectory dir;
+  dir.Write("FILE.DAT", "old\r\n");
+  std::filesystem::permissions(dir.Path() / "FILE.DAT", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+  WriteLetterheadFile(dir.Path(), {"1", "2", "3", "4", "5"});
+  EXPECT_EQ(std::filesystem::status(dir.Path() / "FILE.DAT").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Limits the size of files this process may write, so a write runs out of room part-way.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int);
+};
+
+TEST(WriteLetterheadFile, FailedWriteLeavesTheOldFileWhole) {
+  TempDirectory dir;
+  const std::string old = "\"Old\",\"file\",\"stays\",\"as\",\"it was\"\r\n";
+  dir.Write("FILE.DAT", old);
+  int code = 0;
+  {
+    FileSizeLimit limit(10);
+    code = FailureCodeOf([&] { WriteLetterheadFile(dir.Path(), {"1", "2", "3", "4", "long 5"}); });
+  }
+  EXPECT_EQ(code, error::kDiskFull);
+  EXPECT_EQ(dir.Read("FILE.DAT"), old);
+  EXPECT_FALSE(dir.Exists("FILE.DAT.new"));
+}
+
+TEST(WriteLetterheadFile, MissingDirectoryFailsWithPathNotFound) {
+  TempDirectory dir;
+  EXPECT_EQ(FailureCodeOf([&] {
+              WriteLetterheadFile(dir.Path() / "gone", {"", "", "", "", ""});
+            }),
+            error::kPathNotFound);
+}
+
+}  // namespace

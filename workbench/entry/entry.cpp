@@ -3,18 +3,13 @@
 #include "console/print_text.h"
 #include "failure.h"
 
-namespace {
-
-// Polls the keyboard until a keystroke comes; blocks between polls instead of spinning.
 std::string WaitForKeystroke(Console& console) {
   for (;;) {
     std::string key = PollKey(console);
     if (!key.empty()) return key;
-    console.keyboard.WaitForKey();
+    console.keyboard.WaitForKey();  // blocks between polls instead of spinning
   }
 }
-
-}  // namespace
 
 std::string ReadMenuKey(Console& console) {
   return UpperCase(WaitForKeystroke(console));

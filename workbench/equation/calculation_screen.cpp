@@ -1,6 +1,88 @@
 #include "equation/calculation_screen.h"
 
-// Not built yet: goes straight back to the main-menu prompt.
-Step CalculationScreen(Workbench&) {
-  return Step::kMainMenuPrompt;
+#include <array>
+#include <string>
+
+#include "console/keys.h"
+#include "console/print_text.h"
+#include "console/print_using.h"
+#include "entry/entry.h"
+#include "equation/software_equation.h"
+#include "failure.h"
+
+namespace {
+
+struct MenuItem {
+  int row;
+  const char* key;
+  const char* text;
+};
+
+constexpr int kMenuColumn = 40;
+constexpr std::array<MenuItem, 5> kMenu{{
+    {18, "C", " - Constant for Language used"},
+    {19, "E", " - Efficiency at Language used"},
+    {20, "M", " - Manhours, # of People"},
+    {21, "S", " - Source Statements"},
+    {22, "T", " - Time to write program"},
+}};
+
+void ShowMenuAndPrompt(Screen& screen) {
+  screen.SetView(14, 23);
+  for (const MenuItem& item : kMenu) {
+    screen.Locate(item.row, kMenuColumn);
+    screen.SetColor(14);
+    PrintText(screen, {item.key});
+    screen.SetColor(11);
+    PrintText(screen, {item.text});
+  }
+  screen.Locate(20, 2);
+  screen.SetColor(14);
+  PrintText(screen, {"What to Calculate?     <RET> to Menu"});
+  screen.Locate(20, 22);
+}
+
+// Solves for the quantity of the key; any other key changes nothing.
+void Solve(Workbench& wb, const std::string& key) {
+  if (key == "T") wb.ProjectHours = SolveProjectHours(wb);
+  if (key == "S") wb.SourceStatements = SolveSourceStatements(wb);
+  if (key == "E") wb.Efficiency = SolveEfficiency(wb);
+  if (key == "C") wb.LanguageConstant = SolveLanguageConstant(wb);
+  if (key == "M") wb.People = SolvePeople(wb);
+}
+
+// The header rows and, on row 16, the language name and all five quantities, each in its column.
+void ShowResultLine(Workbench& wb) {
+  Screen& screen = wb.console.screen;
+  screen.SetView(13, 23);
+  screen.SetColor(12);
+  screen.Locate(14, 34);
+  PrintText(screen, {" Man Hours     Total Time  Source Statements"});
+  screen.Locate(15, 4);
+  PrintText(screen, {"Language/Constant/Efficiency   # of People      Hours      Lines of Code"});
+  screen.Locate(16, 3);
+  screen.SetColor(15);
+  PrintUsing(screen, " \\      \\_/", {wb.LanguageName});
+  PrintUsing(screen, "  #.## _/", {wb.LanguageConstant});
+  PrintUsing(screen, " #.##_(##.#_%_)", {wb.Efficiency, ToSingle(wb.Efficiency * 100.0)});
+  PrintUsing(screen, "   ####.#", {wb.People});
+  PrintUsing(screen, "       ####.#", {wb.ProjectHours});
+  PrintUsing(screen, "      ######", {wb.SourceStatements});
+}
+
+}  // namespace
+
+Step CalculationScreen(Workbench& wb) {
+  Location location(124);
+  Screen& screen = wb.console.screen;
+  for (;;) {
+    ShowMenuAndPrompt(screen);
+    const std::string key = ReadMenuKey(wb.console);
+    if (key[0] == key::kEnter) {
+      screen.ClearView();
+      return Step::kMainMenuPrompt;
+    }
+    Solve(wb, key);
+    ShowResultLine(wb);
+  }
 }

@@ -1,0 +1,7 @@
+#pragma once
+#include "menu/workbench.h"
+
+// Sends the proposal letter to the printer: letterhead, date, customer block, salutation, the
+// estimate and its cost, and the signature, ended by a form feed. A printer failure stops it
+// where it stands; what was sent stays sent.
+void PrintProposal(Workbench& wb);

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev googletest
   clang clang-format libclang-rt-14-dev
   libvterm-dev faketime
+  groff-base man-db dpkg-dev file
 )
 
 missing=()

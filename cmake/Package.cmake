@@ -1,0 +1,20 @@
+# A Debian package of the installed tree: `cpack -G DEB` in the build directory.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kovadrin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "KOVADRIN maintainers <maintainers@users.noreply.c-seed-b4b18122.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "software project estimation workbench and BASIC statement counter")
+set(CPACK_PACKAGE_DESCRIPTION
+    "KOVADRIN is a menu-driven workbench on a 25x80 colour text screen that solves the software\n\
+equation for any one of its five quantities (language constant, efficiency, people, project\n\
+hours, source statements) and prints a one-page proposal letter with the estimate and its cost.\n\
+VENTRIK counts the lines of source code and the executable statements of a BASIC file.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends is worked out from the libraries the executables really load (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree with cpack and checks it without installing it:
+# its control fields, its declared run-time dependencies and the paths and links it carries.
+# Usage: package_test.sh BUILD_DIR PROGRAM...
+set -uo pipefail
+build=$1
+shift
+programs=("$@")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+if ! (cd "$build" && cpack -G DEB -B "$work") >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack -G DEB" >&2
+  exit 1
+fi
+arch=$(dpkg --print-architecture)
+deb=$work/kovadrin_4.1_$arch.deb
+[ -f "$deb" ] || {
+  echo "FAIL: no $(basename "$deb") among: $(ls "$work")" >&2
+  exit 1
+}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kovadrin ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = 4.1 ] || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = devel ] || fail "Section is '$(field Section)'"
+[ "$(field Priority)" = optional ] || fail "Priority is '$(field Priority)'"
+[[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ "$(field Description)" == *KOVADRIN*VENTRIK* ]] || fail "Description names not both programs"
+
+# Depends is worked out from the libraries the executables load: every package that provides
+# one of their NEEDED libraries is declared, libc6 with a lower version bound from its symbols.
+depends=$(field Depends)
+[[ ", $depends" =~ ,\ libc6\ \(\>=\ [0-9] ]] || fail "Depends '$depends' lacks a versioned libc6"
+dpkg-deb -x "$deb" "$work/tree"
+for program in "${programs[@]}"; do
+  for library in $(readelf -d "$work/tree/usr/bin/$program" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p'); do
+    package=$(dpkg -S "*/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$package" ] || fail "no installed package provides $library of $program"
+    [[ ", $depends" == *", $package "* || ", $depends," == *", $package,"* ]] ||
+      fail "$program needs $library of $package, which Depends '$depends' lacks"
+  done
+done
+
+# Paths, owners and link targets of the contents.
+dpkg-deb -c "$deb" | awk '{ $3 = $4 = $5 = ""; print }' | sed 's/  */ /g' >"$work/contents"
+expect() {
+  grep -qxF -e "$1" "$work/contents" || fail "package lacks '$1'"
+}
+expect "-rw-r--r-- root/root ./usr/share/kovadrin/FILE.DAT"
+for program in "${programs[@]}"; do
+  lower=${program,,}
+  expect "-rwxr-xr-x root/root ./usr/bin/$program"
+  expect "lrwxrwxrwx root/root ./usr/bin/$lower -> $program"
+  expect "-rw-r--r-- root/root ./usr/share/man/man1/$program.1"
+  expect "lrwxrwxrwx root/root ./usr/share/man/man1/$lower.1 -> $program.1"
+done
+files=$(grep -vc '^d' "$work/contents")
+[ "$files" -eq $((1 + 4 * ${#programs[@]})) ] ||
+  fail "package holds $files files and links: $(grep -v '^d' "$work/contents")"
+
+[ "$failures" -eq 0 ]

@@ -41,9 +41,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 [[ ", $depends" =~ ,\ libc6\ \(\>=\ [0-9] ]] || fail "Depends '$depends' lacks a versioned libc6"
 dpkg-deb -x "$deb" "$work/tree"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for program in "${programs[@]}"; do
   for library in $(readelf -d "$work/tree/usr/bin/$program" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p'); do
-    package=$(dpkg -S "*/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+    package=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
     [ -n "$package" ] || fail "no installed package provides $library of $program"
     [[ ", $depends" == *", $package "* || ", $depends," == *", $package,"* ]] ||
       fail "$program needs $library of $package, which Depends '$depends' lacks"

@@ -1,0 +1,193 @@
+#include "terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "console/print_text.h"
+#include "virtual_screen.h"
+
+namespace {
+
+using Colors = VirtualScreen::Colors;
+
+// Draws frames of a Screen onto an emulated terminal.
+struct Display {
+  explicit Display(TerminalSize terminalSize = {25, 80})
+      : size(terminalSize), terminal(terminalSize.rows, terminalSize.columns) {}
+
+  std::string Draw() {
+    std::string frame = renderer.Frame(screen, size);
+    terminal.Feed(frame);
+    return frame;
+  }
+  void Resize(TerminalSize newSize) {
+    size = newSize;
+    terminal.Resize(newSize.rows, newSize.columns);
+  }
+
+  TerminalSize size;
+  VirtualScreen terminal;
+  Screen screen;
+  Renderer renderer;
+};
+
+void Write(Screen& screen, int row, int column, const std::string& text, int foreground,
+           int background = 0) {
+  screen.SetColor(foreground, background);
+  screen.Locate(row, column);
+  PrintText(screen, {text});
+}
+
+TEST(Renderer, ShowsGlyphsAndColoursOfEveryCell) {
+  Display display;
+  display.screen.SetColor(12, 0, 1);
+  display.screen.SetView();
+  display.screen.ClearView();
+  Write(display.screen, 3, 22, "\xDA\xC4\xBF", 9);
+  Write(display.screen, 4, 22, "\xB3\x01\xB3", 14, 1);
+  Write(display.screen, 5, 22, "\xC0\xC4\xD9", 25);  // blinking light blue
+  Write(display.screen, 25, 78, "end", 6, 4);
+  display.Draw();
+
+  const VirtualScreen& t = display.terminal;
+  EXPECT_EQ(t.Text(3, 22, 3), "┌─┐");
+  EXPECT_EQ(t.Text(4, 22, 3), "│☺│");
+  EXPECT_EQ(t.Text(5, 22, 3), "└─┘");
+  EXPECT_EQ(t.Text(25, 78, 3), "end");
+  EXPECT_EQ(t.ColorsAt(3, 22), (Colors{12, 0, false}));  // PC light blue is ANSI bright blue
+  EXPECT_EQ(t.ColorsAt(4, 23), (Colors{11, 4, false}));  // yellow on blue
+  EXPECT_EQ(t.ColorsAt(5, 24), (Colors{12, 0, true}));
+  EXPECT_EQ(t.ColorsAt(25, 80), (Colors{3, 1, false}));  // brown on red
+  EXPECT_EQ(t.ColorsAt(1, 1), (Colors{9, 0, false}));    // cleared in light red on black
+}
+
+TEST(Renderer, SendsOnlyWhatChanged) {
+  Display display;
+  Write(display.screen, 10, 10, std::string(40, 'x'), 14);
+  display.Draw();
+  EXPECT_EQ(display.Draw(), "");  // nothing changed, nothing sent
+
+  Write(display.screen, 10, 20, "ab", 14);  // adjacent cells: one move, one colour change
+  EXPECT_EQ(display.Draw(), "\x1b[10;20H\x1b[93mab");
+  Write(display.screen, 10, 30, "c", 10);
+  EXPECT_EQ(display.Draw(), "\x1b[30G\x1b[92mc");  // same row: column move; new colour only
+  Write(display.screen, 10, 40, "d", 26);
+  EXPECT_EQ(display.Draw(), "\x1b[40G\x1b[5md");  // the same colour, blinking
+  EXPECT_EQ(display.terminal.Text(10, 18, 14), "xxabxxxxxxxxcx");
+}
+
+TEST(Renderer, CursorPositionVisibilityAndShape) {
+  Display display;
+  display.Draw();
+  EXPECT_FALSE(display.terminal.CursorState().visible);
+
+  display.screen.Locate(13, 43, 1, 5, 7);
+  display.Draw();
+  VirtualScreen::Cursor cursor = display.terminal.CursorState();
+  EXPECT_EQ(cursor.row, 13);
+  EXPECT_EQ(cursor.column, 43);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_TRUE(cursor.blink);
+  EXPECT_EQ(cursor.shape, VirtualScreen::Cursor::kUnderline);
+
+  display.screen.BeginEditing(true);  // insert mode: a taller cursor
+  display.Draw();
+  EXPECT_EQ(display.terminal.CursorState().shape, VirtualScreen::Cursor::kBlock);
+  display.screen.EndEditing();
+
+  display.screen.Locate(5, 80);
+  PrintText(display.screen, {"z"});  // pending column 81 shows in column 80
+  display.Draw();
+  cursor = display.terminal.CursorState();
+  EXPECT_EQ(cursor.row, 5);
+  EXPECT_EQ(cursor.column, 80);
+  EXPECT_EQ(cursor.shape, VirtualScreen::Cursor::kUnderline);
+
+  display.screen.Locate(std::nullopt, std::nullopt, 0);
+  display.Draw();
+  EXPECT_FALSE(display.terminal.CursorState().visible);
+}
+
+TEST(Renderer, RingsOnceForEachNewBell) {
+  Display display;
+  display.screen.Put(7);
+  display.screen.Put(7);
+  display.Draw();
+  EXPECT_EQ(display.terminal.Bells(), 2);
+  display.Draw();
+  EXPECT_EQ(display.terminal.Bells(), 2);
+}
+
+TEST(Renderer, PaintsTheBorderAroundTheGridOnALargerTerminal) {
+  Display display({30, 100});
+  display.screen.SetColor(7, 0, 1);
+  display.Draw();
+  const VirtualScreen& t = display.terminal;
+  EXPECT_EQ(t.ColorsAt(1, 81).background, 4);  // PC blue
+  EXPECT_EQ(t.ColorsAt(25, 100).background, 4);
+  EXPECT_EQ(t.ColorsAt(26, 1).background, 4);
+  EXPECT_EQ(t.ColorsAt(30, 100).background, 4);
+  EXPECT_EQ(t.ColorsAt(25, 80).background, 0);
+
+  display.screen.SetColor(std::nullopt, std::nullopt, 12);
+  display.Draw();
+  EXPECT_EQ(t.ColorsAt(1, 81).background, 9);  // bright red, from 101
+  EXPECT_EQ(t.ColorsAt(30, 1).background, 9);
+  EXPECT_EQ(t.ColorsAt(25, 80).background, 0);
+}
+
+TEST(Renderer, ShowsANoticeWhileTheTerminalIsTooSmall) {
+  Display display;
+  Write(display.screen, 1, 1, "KEEP", 14);
+  display.Draw();
+
+  display.Resize({20, 60});
+  display.Draw();
+  const VirtualScreen& t = display.terminal;
+  EXPECT_EQ(t.Text(1, 1, 19), "KOVADRIN needs a te");
+  std::string all;
+  for (int row = 1; row <= 20; ++row) all += t.RowText(row) + "\n";
+  EXPECT_NE(all.find("60 by 20"), std::string::npos) << all;
+  EXPECT_EQ(all.find("KEEP"), std::string::npos);
+  EXPECT_FALSE(t.CursorState().visible);
+  EXPECT_EQ(display.Draw(), "");  // the notice is not drawn again and again
+
+  display.Resize({25, 80});
+  display.Draw();
+  EXPECT_EQ(t.Text(1, 1, 5), "KEEP ");
+  EXPECT_EQ(t.ColorsAt(1, 1).foreground, 11);
+}
+
+TEST(Renderer, InvalidateRepaintsEverything) {
+  Display display;
+  Write(display.screen, 7, 7, "hello", 15);
+  display.Draw();
+  display.terminal.Feed("\x1b[0m\x1b[2Jjunk");  // someone else wrote on the terminal
+  display.renderer.Invalidate();
+  display.Draw();
+  EXPECT_EQ(display.terminal.Text(7, 7, 5), "hello");
+  EXPECT_EQ(display.terminal.Text(1, 1, 4), "    ");
+}
+
+TEST(Renderer, FarewellLeavesTheCursorBelowTheGridInDefaultColours) {
+  Display tall({30, 80});
+  tall.Draw();
+  tall.terminal.Feed(tall.renderer.Farewell() + "$");
+  EXPECT_EQ(tall.terminal.Text(26, 1, 1), "$");
+  EXPECT_EQ(tall.terminal.ColorsAt(26, 1), (Colors{-1, -1, false}));
+  EXPECT_TRUE(tall.terminal.CursorState().visible);
+
+  // On a terminal of exactly 25 rows: the last row is reused when blank, else kept.
+  Display blank;
+  blank.Draw();
+  blank.terminal.Feed(blank.renderer.Farewell() + "$");
+  EXPECT_EQ(blank.terminal.Text(25, 1, 1), "$");
+
+  Display used;
+  Write(used.screen, 25, 1, "last", 14);
+  used.Draw();
+  used.terminal.Feed(used.renderer.Farewell() + "$");
+  EXPECT_EQ(used.terminal.Text(24, 1, 4), "last");
+  EXPECT_EQ(used.terminal.Text(25, 1, 1), "$");
+}
+
+}  // namespace

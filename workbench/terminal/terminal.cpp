@@ -1,0 +1,193 @@
+#include "terminal/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "terminal/tty_signals.h"
+
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+
+// The workbench's modes: bytes as typed, no echo, no line editing, no output translation (so
+// lines end with "\r\n"), reads that return at once. XON/XOFF is off, so Ctrl-S arrives as 19;
+// the interrupt and quit characters are switched off, so Ctrl-C arrives as 3 and Ctrl-\ as 28,
+// while the suspend character (Ctrl-Z) still stops the program as in any terminal program.
+termios RawModes(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+Terminal::Terminal() {
+  if (!isatty(kInput) || !isatty(kOutput))
+    throw TerminalUnavailable(
+        "KOVADRIN is a full-screen program: start it from a terminal (standard input and output "
+        "must be a terminal).");
+  if (tcgetattr(kInput, &saved_) != 0)
+    throw TerminalUnavailable("KOVADRIN cannot read the terminal's modes.");
+  int wake[2];
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw TerminalUnavailable("KOVADRIN cannot set up its signal handling.");
+  wakeRead_ = wake[0];
+  wakeWrite_ = wake[1];
+  const termios raw = RawModes(saved_);
+  tty_signals::Install(kInput, kOutput, saved_, raw, wakeWrite_);
+  active_ = true;
+  if (tcsetattr(kInput, TCSADRAIN, &raw) != 0) {
+    Restore();
+    throw TerminalUnavailable("KOVADRIN cannot switch the terminal to raw mode.");
+  }
+  UpdateSize();
+  lastInput_ = Now();
+}
+
+Terminal::~Terminal() {
+  Restore();
+}
+
+void Terminal::Present() {
+  if (screen_ == nullptr || !active_) return;
+  Write(renderer_.Frame(*screen_, size_));
+}
+
+void Terminal::Restore() {
+  if (!active_) return;
+  active_ = false;
+  tty_signals::Uninstall();
+  Write(renderer_.Farewell());
+  tcsetattr(kInput, TCSADRAIN, &saved_);
+  close(wakeRead_);
+  close(wakeWrite_);
+  screen_ = nullptr;
+}
+
+std::string Terminal::PollKey() {
+  ReadInput();
+  return decoder_.TakeKey();
+}
+
+void Terminal::WaitForKey() {
+  for (;;) {
+    ReadInput();
+    if (decoder_.HasKey()) return;
+    Present();
+    int timeout = -1;
+    if (decoder_.Waiting()) {
+      // Wake when a lone Escape has waited long enough to count as the Escape key.
+      const auto left = KeyDecoder::kEscapeDelay - (Now() - lastInput_);
+      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+          0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    }
+    WaitForEvents(timeout);
+  }
+}
+
+void Terminal::Flush() {
+  ReadInput();
+  decoder_.Clear();
+}
+
+float Terminal::SecondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const long hundredths = now.tv_nsec / 10'000'000;
+  return static_cast<float>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec +
+                            hundredths / 100.0);
+}
+
+Date Terminal::Today() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void Terminal::Sleep(double seconds) {
+  Present();
+  const Duration deadline = Now() + std::chrono::duration_cast<Duration>(
+                                        std::chrono::duration<double>(std::max(seconds, 0.0)));
+  for (;;) {
+    const Duration left = deadline - Now();
+    if (left <= Duration::zero()) return;
+    WaitForEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    ReadInput();  // keys struck meanwhile wait in the queue
+    Present();    // after a resize or a resume
+  }
+}
+
+// The monotonic clock, read through clock_gettime so that a faked clock applies to it too.
+Terminal::Duration Terminal::Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void Terminal::ReadInput() {
+  if (!active_) return;
+  char buffer[256];
+  for (;;) {
+    const ssize_t count = read(kInput, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;  // nothing waits (reads return at once) or the terminal is gone
+    const Duration now = Now();
+    decoder_.Quiet(std::chrono::duration_cast<std::chrono::milliseconds>(now - lastInput_));
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+    lastInput_ = now;
+  }
+  if (decoder_.Waiting())
+    decoder_.Quiet(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - lastInput_));
+}
+
+void Terminal::WaitForEvents(int timeoutMilliseconds) {
+  if (!active_) return;
+  pollfd watched[2] = {{kInput, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  if (poll(watched, 2, timeoutMilliseconds) <= 0) return;  // timeout, or a signal came
+  if (watched[1].revents & POLLIN) FollowSignals();
+  if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+    throw TerminalLost("KOVADRIN lost its terminal.");
+}
+
+void Terminal::FollowSignals() {
+  char drain[64];
+  while (read(wakeRead_, drain, sizeof drain) > 0) {
+  }
+  if (tty_signals::TakeRepaint()) renderer_.Invalidate();
+  UpdateSize();
+}
+
+void Terminal::UpdateSize() {
+  winsize window{};
+  if (ioctl(kOutput, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
+    size_ = TerminalSize{window.ws_row, window.ws_col};
+  tty_signals::SetExitRow(Renderer::ExitRow(size_));
+}
+
+void Terminal::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(kOutput, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // the terminal is gone: nothing more to show
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include <termios.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/ports.h"
+#include "console/screen.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+
+// Standard input or output is not a terminal, or its modes cannot be set.
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The terminal went away (hang-up) while the workbench waited on it.
+struct TerminalLost : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The real keyboard, clock and display: the program's controlling terminal on standard input
+// and output, in raw mode, showing one Screen. The screen is drawn when the program is about to
+// wait (for a key or for the clock), never while it works. Waits block in poll() on the
+// terminal and on a pipe that signal handlers write to, so nothing spins.
+//
+// Only one Terminal may exist at a time: it owns the process's signal handlers.
+class Terminal final : public KeyboardPort, public ClockPort {
+ public:
+  // Takes over the terminal. Throws TerminalUnavailable when there is none.
+  Terminal();
+  // Hands the terminal back as Restore() does.
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // The screen to show from now on; it must outlive its showing (until Restore()).
+  void Show(const Screen& screen) { screen_ = &screen; }
+  // Draws the changes of the screen since the last frame, in one write.
+  void Present();
+  // Hands the terminal back: default colours, cursor shown below the grid in the terminal's own
+  // shape, the modes the user had. The last screen stays in view. Safe to call twice.
+  void Restore();
+
+  // KeyboardPort
+  std::string PollKey() override;
+  void WaitForKey() override;
+  void Flush() override;
+
+  // ClockPort
+  float SecondsSinceMidnight() override;
+  Date Today() override;
+  void Sleep(double seconds) override;
+
+ private:
+  using Duration = std::chrono::nanoseconds;
+  static Duration Now();
+
+  void ReadInput();
+  void WaitForEvents(int timeoutMilliseconds);
+  void FollowSignals();
+  void UpdateSize();
+  void Write(std::string_view bytes);
+
+  const Screen* screen_ = nullptr;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  TerminalSize size_{Screen::kRows, Screen::kColumns};
+  termios saved_{};
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  bool active_ = false;
+  Duration lastInput_{};
+};

@@ -1,0 +1,165 @@
+#include "terminal/tty_signals.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <iterator>
+
+namespace {
+
+constexpr std::array kFatalSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                   SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kOtherSignals{SIGTSTP, SIGCONT, SIGWINCH};
+
+volatile sig_atomic_t gActive = 0;
+volatile sig_atomic_t gRepaint = 0;
+volatile sig_atomic_t gExitRow = 25;
+int gInput = 0;
+int gOutput = 1;
+int gWake = -1;
+termios gSaved{};
+termios gRaw{};
+struct sigaction gPrevious[NSIG];
+bool gInstalled[NSIG];
+
+void Wake() {
+  const char byte = 'w';
+  [[maybe_unused]] const ssize_t ignored = write(gWake, &byte, 1);
+}
+
+// Default colours, cursor below the grid, shown, in the terminal's own shape; then the modes
+// the user had. Only write() and tcsetattr(): safe inside a signal handler.
+void HandBack() {
+  char text[48] = "\x1b[0m\x1b[";
+  std::size_t length = 6;
+  char digits[12];
+  std::size_t count = 0;
+  for (int row = gExitRow; count == 0 || row > 0; row /= 10)
+    digits[count++] = static_cast<char>('0' + row % 10);
+  while (count > 0) text[length++] = digits[--count];
+  for (const char* rest = "H\x1b[?25h\x1b[0 q"; *rest != '\0'; ++rest) text[length++] = *rest;
+  std::size_t written = 0;
+  while (written < length) {
+    const ssize_t result = write(gOutput, text + written, length - written);
+    if (result > 0) {
+      written += static_cast<std::size_t>(result);
+    } else if (result < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  tcsetattr(gInput, TCSADRAIN, &gSaved);
+}
+
+bool IsFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+}
+
+void OnFatalSignal(int signal, siginfo_t* info, void*) {
+  if (gActive) {
+    gActive = 0;
+    HandBack();
+  }
+  sigaction(signal, &gPrevious[signal], nullptr);
+  // A fault raised by the processor happens again on return and then reaches the earlier
+  // handler with its real address; anything else is sent again (it is delivered once this
+  // handler returns).
+  if (!(IsFault(signal) && info != nullptr && info->si_code > 0)) raise(signal);
+}
+
+void OnSuspend(int) {
+  const int savedErrno = errno;
+  if (gActive) HandBack();
+  struct sigaction own {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &own);
+  sigset_t tstp;
+  sigset_t mask;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+  raise(SIGTSTP);  // stops here until continued
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGTSTP, &own, nullptr);
+  if (gActive) {
+    tcsetattr(gInput, TCSADRAIN, &gRaw);
+    gRepaint = 1;
+    Wake();
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  gRepaint = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  Wake();
+  errno = savedErrno;
+}
+
+void InstallOne(int signal, const struct sigaction& action) {
+  struct sigaction previous {};
+  sigaction(signal, nullptr, &previous);
+  if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) return;
+  gPrevious[signal] = previous;
+  gInstalled[signal] = true;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+namespace tty_signals {
+
+void Install(int inputFd, int outputFd, const termios& saved, const termios& raw, int wakeFd) {
+  gInput = inputFd;
+  gOutput = outputFd;
+  gSaved = saved;
+  gRaw = raw;
+  gWake = wakeFd;
+  gRepaint = 0;
+  gActive = 1;
+
+  struct sigaction fatal {};
+  fatal.sa_sigaction = OnFatalSignal;
+  fatal.sa_flags = SA_SIGINFO;
+  sigemptyset(&fatal.sa_mask);
+  for (int signal : kFatalSignals) sigaddset(&fatal.sa_mask, signal);
+  for (int signal : kFatalSignals) InstallOne(signal, fatal);
+
+  struct sigaction other {};
+  other.sa_flags = SA_RESTART;
+  sigemptyset(&other.sa_mask);
+  for (int signal : kOtherSignals) {
+    other.sa_handler = signal == SIGTSTP ? OnSuspend : signal == SIGCONT ? OnContinue : OnResize;
+    InstallOne(signal, other);
+  }
+}
+
+void Uninstall() {
+  gActive = 0;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!gInstalled[signal]) continue;
+    sigaction(signal, &gPrevious[signal], nullptr);
+    gInstalled[signal] = false;
+  }
+}
+
+void SetExitRow(int row) {
+  gExitRow = row;
+}
+
+bool TakeRepaint() {
+  if (!gRepaint) return false;
+  gRepaint = 0;
+  return true;
+}
+
+}  // namespace tty_signals

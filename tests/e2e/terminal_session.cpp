@@ -84,7 +84,12 @@ void TerminalSession::Type(std::string_view bytes) {
 bool TerminalSession::WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    if (condition()) return true;
+    if (condition()) {
+      // A frame may come in several reads: let the output settle, then look again.
+      while (ReadOutput(kSettleTime)) {
+      }
+      if (condition()) return true;
+    }
     if (Clock::now() >= deadline) return false;
     ReadOutput(Milliseconds(20));
   }
@@ -132,9 +137,9 @@ termios TerminalSession::Modes() const {
   return modes;
 }
 
-void TerminalSession::ReadOutput(Milliseconds wait) {
+bool TerminalSession::ReadOutput(Milliseconds wait) {
   pollfd watched{master_, POLLIN, 0};
-  if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) return;
+  if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) return false;
   char buffer[4096];
   for (;;) {
     const ssize_t count = read(master_, buffer, sizeof buffer);
@@ -145,6 +150,7 @@ void TerminalSession::ReadOutput(Milliseconds wait) {
   }
   const std::string replies = screen_.TakeReplies();
   if (!replies.empty()) Type(replies);
+  return true;
 }
 
 void TerminalSession::Reap() {

@@ -33,6 +33,7 @@ class TerminalSession {
  public:
   using Milliseconds = std::chrono::milliseconds;
   static constexpr Milliseconds kDefaultTimeout{10'000};
+  static constexpr Milliseconds kSettleTime{30};
 
   explicit TerminalSession(const SessionOptions& options);
   // Kills the program if it still runs.
@@ -42,7 +43,8 @@ class TerminalSession {
 
   // Sends bytes as typed keys: "\r" for Enter, "\x1b[A" for Up and so on.
   void Type(std::string_view bytes);
-  // Reads output until the condition holds; false when the time runs out first.
+  // Reads output until the condition holds and the output has settled (no byte for
+  // kSettleTime, so a frame that came in pieces is complete); false when the time runs out.
   bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout = kDefaultTimeout);
   // Waits until the text stands at the row and column.
   bool WaitForText(int row, int column, std::string_view text,
@@ -71,8 +73,8 @@ class TerminalSession {
   const termios& InitialModes() const { return initialModes_; }
 
  private:
-  // Reads what output waits, waiting at most this long for the first byte.
-  void ReadOutput(Milliseconds wait);
+  // Reads what output waits, waiting at most this long for the first byte; false when none came.
+  bool ReadOutput(Milliseconds wait);
   void Reap();
 
   VirtualScreen screen_;

@@ -203,6 +203,37 @@ TEST_F(Kovadrin, ResizeIsFollowedWithANoticeWhileTooSmall) {
   EXPECT_EQ(session.Screen().CursorState().row, 26);  // below the grid
 }
 
+// Ctrl-Z under a shell with job control: the workbench stops with the terminal handed back,
+// and when the shell continues it, it takes raw mode again and repaints the whole screen.
+TEST_F(Kovadrin, CtrlZSuspendsAndResumesWithAFullRepaint) {
+  SessionOptions options = Options();
+  options.program = "/bin/bash";
+  options.arguments = {"--norc", "--noprofile", "-c",
+                       "set -m; \"$0\"; echo \"[stopped $?]\"; read line; fg; echo \"[done $?]\"",
+                       KOVADRIN_PATH};
+  TerminalSession session(options);
+  ASSERT_TRUE(WaitForMainMenu(session)) << session.Output();
+  session.Type("\x1a");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Output().find("[stopped 148]") != std::string::npos;
+  })) << session.Output();
+  EXPECT_TRUE(SameModes(session.Modes(), session.InitialModes()));
+  EXPECT_TRUE(session.Screen().CursorState().visible);
+
+  session.Type("\r");  // the shell reads its line and continues the workbench
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Text(1, 36, 8) == "KOVADRIN" && session.Text(13, 20, 6) == "What's" &&
+           session.Screen().CursorState().visible;
+  })) << session.Output();
+  EXPECT_EQ(session.Text(25, 1, 10), "          ");  // the shell's lines are painted over
+  EXPECT_FALSE(SameModes(session.Modes(), session.InitialModes()));
+  session.Type("\r");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Output().find("[done 0]") != std::string::npos;
+  })) << session.Output();
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 TEST(KovadrinWithoutTerminal, SaysSoAndFails) {
   int errorPipe[2];
   ASSERT_EQ(pipe(errorPipe), 0);

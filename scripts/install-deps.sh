@@ -7,6 +7,7 @@ packages=(
   libgtest-dev googletest
   clang clang-format libclang-rt-14-dev
   libvterm-dev faketime
+  libhpdf-dev poppler-utils
   groff-base man-db dpkg-dev file
 )
 

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/print_file.h"
+#include "console/print_pdf.h"
 #include "menu/driver.h"
 #include "menu/workbench.h"
 #include "terminal/terminal.h"
@@ -11,7 +12,8 @@
 int main() {
   try {
     Terminal terminal;
-    PrintFilePort printer;
+    PrintFilePort printFile("LPT1.TXT");
+    PdfCopyPort printer(printFile, "LPT1.TXT", "LPT1.PDF");
     Console console(terminal, terminal, printer);
     terminal.Show(console.screen);
     Workbench workbench(console);

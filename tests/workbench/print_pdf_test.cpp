@@ -1,0 +1,156 @@
+#include "console/print_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "console/pdf_glyphs.h"
+#include "console/print_file.h"
+#include "failure.h"
+#include "fakes.h"
+#include "report/proposal_printout.h"
+#include "temp_directory.h"
+
+namespace {
+
+using Pages = std::vector<std::vector<std::string>>;
+
+void TrimPage(std::vector<std::string>& page) {
+  for (auto& line : page) line.erase(line.find_last_not_of(' ') + 1);
+  while (!page.empty() && page.back().empty()) page.pop_back();
+}
+
+// The complete pages of the print file as the PDF should show them: lines split at line
+// ends, characters in their PDF glyphs, trailing blanks and empty lines dropped.
+Pages PrintedPages(const std::string& bytes) {
+  Pages pages(1, std::vector<std::string>(1));
+  for (char c : bytes) {
+    if (c == '\f') {
+      pages.emplace_back(1);
+    } else if (c == '\n') {
+      pages.back().emplace_back();
+    } else if (const auto glyph = PdfGlyph(static_cast<std::uint8_t>(c))) {
+      pages.back().back() += static_cast<char>(*glyph);
+    }
+  }
+  pages.pop_back();  // after the last form feed
+  for (auto& page : pages) TrimPage(page);
+  return pages;
+}
+
+std::string Unescape(std::string text) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, plain] : entities)
+    for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
+      text.replace(at, std::string(entity).size(), plain);
+  return text;
+}
+
+double Attribute(const std::string& tag, const std::string& name) {
+  const std::size_t at = tag.find(name + "=\"");
+  return std::stod(tag.substr(at + name.size() + 2));
+}
+
+// Reads the PDF back word by word with its positions and puts each word at its printer line
+// (12 points each from the top) and column (7.2 points each, after a 3-column margin).
+Pages PdfPages(const std::filesystem::path& pdf) {
+  const std::string command = "pdftotext -bbox -enc Latin1 '" + pdf.string() + "' -";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string html;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    html.append(buffer, got);
+  EXPECT_EQ(pclose(pipe), 0);
+  Pages pages;
+  std::istringstream lines(html);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("<page ") != std::string::npos) pages.emplace_back();
+    const std::size_t open = line.find("<word ");
+    if (open == std::string::npos) continue;
+    const std::size_t close = line.find('>', open);
+    const std::string tag = line.substr(open, close - open);
+    const std::string word = Unescape(line.substr(close + 1, line.find("</word>") - close - 1));
+    const auto row = static_cast<std::size_t>(Attribute(tag, "yMin") / 12);
+    const auto column = static_cast<std::size_t>((Attribute(tag, "xMin") - 21.6) / 7.2 + 0.5);
+    auto& page = pages.back();
+    if (page.size() <= row) page.resize(row + 1);
+    if (page[row].size() < column + word.size()) page[row].resize(column + word.size(), ' ');
+    page[row].replace(column, word.size(), word);
+  }
+  for (auto& page : pages) TrimPage(page);
+  return pages;
+}
+
+struct PdfPrintTest : ::testing::Test {
+  TempDirectory dir;
+  std::string text = (dir.Path() / "LPT1.TXT").string();
+  std::string pdf = (dir.Path() / "LPT1.PDF").string();
+  PrintFilePort printFile{text};
+  PdfCopyPort port{printFile, text, pdf};
+  ScriptedKeyboard keyboard;
+  FakeClock clock;
+  Console console{keyboard, clock, port};
+  Workbench wb{console};
+};
+
+TEST_F(PdfPrintTest, EachPrintedPageBecomesAPdfPageWithTheSameLines) {
+  wb.Letterhead = {"Northwind Estimating", "1200 Quarry Lane", "", "Millbrook, OR", "555-0142"};
+  wb.report.CustomerName = "Ann Customer";
+  wb.report.ProjectDescription = "Inventory system, caf\x82 edition";
+  PrintProposal(wb);
+  EXPECT_TRUE(dir.Exists("LPT1.PDF"));
+  ASSERT_EQ(PdfPages(pdf).size(), 1u);
+
+  wb.report.CustomerName = "Bob Second";
+  PrintProposal(wb);
+  const std::string printed = dir.Read("LPT1.TXT");
+  const Pages expected = PrintedPages(printed);
+  ASSERT_EQ(expected.size(), 2u);
+  EXPECT_EQ(PdfPages(pdf), expected);
+  EXPECT_EQ(expected[0][11], "      Ann Customer");
+  EXPECT_EQ(expected[0][24], "      Inventory system, caf\xE9 edition");
+}
+
+TEST_F(PdfPrintTest, IncompletePageIsNotTypesetAndPrintFileIsUnchanged) {
+  port.Send("line one\r\n");
+  EXPECT_FALSE(dir.Exists("LPT1.PDF"));
+  port.Send("\f");
+  EXPECT_FALSE(dir.Exists("LPT1.PDF"));  // waits for the form feed's line end
+  port.Send("\r\n");
+  EXPECT_TRUE(dir.Exists("LPT1.PDF"));
+  EXPECT_EQ(dir.Read("LPT1.TXT"), "line one\r\n\f\r\n");
+}
+
+TEST_F(PdfPrintTest, FailedPdfWriteKeepsOldPdfAndTheNewPage) {
+  dir.Write("LPT1.PDF", "old copy");
+  std::filesystem::create_directory(dir.Path() / "LPT1.PDF.new");  // cannot be written as a file
+  int code = 0;
+  try {
+    port.Send("page\r\n\f\r\n");
+  } catch (const Failure& failure) {
+    code = failure.code;
+  }
+  EXPECT_EQ(code, error::kDeviceIoError);
+  EXPECT_EQ(dir.Read("LPT1.PDF"), "old copy");
+  EXPECT_EQ(dir.Read("LPT1.TXT"), "page\r\n\f\r\n");
+}
+
+TEST(PdfGlyph, TypedCharactersShowAsThemselvesOthersAsStandIns) {
+  for (int code = 32; code < 127; ++code) EXPECT_EQ(PdfGlyph(code), code) << code;
+  const struct {
+    int code;
+    int glyph;
+  } cases[] = {
+      {0x82, 0xE9}, {0x81, 0xFC}, {0xA4, 0xF1}, {0x9C, 0xA3}, {0xE1, 0xDF}, {0xF8, 0xB0},
+      {0xAB, 0xBD}, {0x9F, 0x83}, {0xFF, 0xA0}, {0xC4, '-'},  {0xB3, '|'},  {0xDA, '+'},
+      {0xCD, '-'},  {0xDB, '#'},  {0xB1, '#'},  {0xE3, 'p'},  {0xF2, '>'},  {0x7F, '^'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PdfGlyph(c.code), c.glyph) << c.code;
+  for (int code : {0, 7, 8, 9, 10, 12, 13, 27, 31}) EXPECT_EQ(PdfGlyph(code), std::nullopt);
+}
+
+}  // namespace

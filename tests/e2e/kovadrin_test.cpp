@@ -22,6 +22,7 @@ constexpr int kLightCyan = 14;
 constexpr int kLightRed = 9;
 constexpr int kLightMagenta = 13;
 constexpr int kYellow = 11;
+constexpr int kBrightWhite = 15;
 constexpr int kBlack = 0;
 constexpr int kBlue = 4;
 
@@ -231,6 +232,33 @@ TEST_F(Kovadrin, CtrlZSuspendsAndResumesWithAFullRepaint) {
   ASSERT_TRUE(session.WaitUntil([&] {
     return session.Output().find("[done 0]") != std::string::npos;
   })) << session.Output();
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST_F(Kovadrin, CalculationSolvesHoursFromStartUpValues) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session)) << session.Output();
+  session.Type("c");
+  ASSERT_TRUE(session.WaitForText(20, 2, "What to Calculate?     <RET> to Menu"));
+  EXPECT_EQ(session.Text(22, 40, 25), "T - Time to write program");
+  session.Type("t");
+  ASSERT_TRUE(session.WaitForText(16, 49, "  57.3")) << session.Output();
+  const VirtualScreen& screen = session.Screen();
+
+  EXPECT_EQ(session.Text(14, 34, 44), " Man Hours     Total Time  Source Statements");
+  EXPECT_EQ(session.Text(16, 3, 64),
+            std::string(9, ' ') + "/  8.10 / 0.34(34.0%)      1.0         57.3         600");
+  EXPECT_EQ(screen.ColorsAt(14, 35).foreground, kLightRed);
+  EXPECT_EQ(screen.ColorsAt(16, 54).foreground, kBrightWhite);
+  const VirtualScreen::Cursor cursor = screen.CursorState();
+  EXPECT_EQ(cursor.row, 20);
+  EXPECT_EQ(cursor.column, 22);
+  EXPECT_TRUE(cursor.visible);
+
+  session.Type("\r");  // back to the main menu's prompt, the work area cleared
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Text(16, 1, 80) == std::string(80, ' '); }));
+  EXPECT_EQ(session.Text(13, 20, 21), "What's Your Pleasure!");
+  session.Type("\r");
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 

@@ -204,6 +204,43 @@ TEST_F(Kovadrin, ResizeIsFollowedWithANoticeWhileTooSmall) {
   EXPECT_EQ(session.Screen().CursorState().row, 26);  // below the grid
 }
 
+// Keys as a terminal sends them reach the line editor as PC keystrokes.
+TEST_F(Kovadrin, LineEditorGetsDecodedKeys) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session));
+  session.Type("m");
+  ASSERT_TRUE(session.WaitForText(16, 10, "How many Manhours(# of people)? "));
+  const auto entry = [&] { return session.Text(16, 42, 4); };
+  session.Type("123\x1b[D\x1b[D\x1b[3~");  // Left, Left, Delete
+  ASSERT_TRUE(session.WaitUntil([&] { return entry() == "13  "; })) << entry();
+  session.Type("\x1b[H9\x1b[2~5");  // Home, 9 over 1, Insert, 5
+  ASSERT_TRUE(session.WaitUntil([&] { return entry() == "953 "; })) << entry();
+  EXPECT_EQ(session.Screen().CursorState().shape, VirtualScreen::Cursor::kBlock);
+  EXPECT_EQ(session.Screen().CursorState().column, 44);
+
+  session.Type("\x1b");  // a lone Escape erases the entry and ends insert mode
+  ASSERT_TRUE(session.WaitUntil([&] { return entry() == "    "; })) << entry();
+  EXPECT_EQ(session.Screen().CursorState().shape, VirtualScreen::Cursor::kUnderline);
+  session.Type("\x1bOH7\r");  // Home in its SS3 form, then the answer
+  ASSERT_TRUE(WaitForMainMenu(session));
+  EXPECT_EQ(entry(), "7   ");
+  EXPECT_EQ(session.Screen().CursorState().row, 13);
+}
+
+TEST_F(Kovadrin, CtrlCInTheLineEditorBreaksAndHandsTheTerminalBack) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session));
+  session.Type("t");
+  ASSERT_TRUE(session.WaitForText(16, 10, "Enter the Time"));
+  session.Type("12\x03");
+  EXPECT_EQ(session.WaitForExit(), 130);
+  EXPECT_TRUE(SameModes(session.Modes(), session.InitialModes()));
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += session.Screen().RowText(row) + "\n";
+  EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;
+  EXPECT_TRUE(session.Screen().CursorState().visible);
+}
+
 // Ctrl-Z under a shell with job control: the workbench stops with the terminal handed back,
 // and when the shell continues it, it takes raw mode again and repaints the whole screen.
 TEST_F(Kovadrin, CtrlZSuspendsAndResumesWithAFullRepaint) {

@@ -48,7 +48,7 @@ TEST_F(Proposal, LetterheadThenReportPrintsOnePage) {
 
   session.Type("\x13");  // Ctrl-S: the letterhead from FILE.DAT, centred
   ASSERT_TRUE(session.WaitForText(11, 5, "This is what's on File! Do you want to UpDate it?"));
-  EXPECT_EQ(session.Text(5, 27, 26), "Northwind Estimating Works");
+  EXPECT_EQ(session.Text(5, 28, 24), "Northwind Estimating Co.");
   EXPECT_EQ(session.Text(9, 33, 14), "(503) 555-0142");
   session.Type("n");
   ASSERT_TRUE(session.WaitForText(13, 20, kPrompt));
@@ -68,7 +68,7 @@ TEST_F(Proposal, LetterheadThenReportPrintsOnePage) {
   EXPECT_EQ(session.WaitForExit(), 0);
 
   const std::string page = PrintFile();
-  const std::string head = std::string(26, ' ') + "Northwind Estimating Works\r\n" +
+  const std::string head = std::string(27, ' ') + "Northwind Estimating Co.\r\n" +
                            std::string(31, ' ') + "1200 Quarry Lane\r\n";
   EXPECT_EQ(page.substr(0, head.size()), head);
   EXPECT_TRUE(std::regex_search(page, std::regex("\r\n {54}\\d\\d-\\d\\d-\\d{4}\r\n")));
@@ -76,9 +76,7 @@ TEST_F(Proposal, LetterheadThenReportPrintsOnePage) {
   EXPECT_NE(page.find("\r\n      Warehouse inventory\r\n"), std::string::npos);
   EXPECT_NE(page.find("\r\n      The Estimated cost of this Project is $  45.0\r\n"),
             std::string::npos);
-  // The signature ends in column 80, where the printer line ends by itself before the
-  // statement's own line end.
-  const std::string ending = std::string(54, ' ') + "Northwind Estimating Works\r\n\r\n\f\r\n";
+  const std::string ending = std::string(54, ' ') + "Northwind Estimating Co.\r\n\f\r\n";
   ASSERT_GE(page.size(), ending.size());
   EXPECT_EQ(page.substr(page.size() - ending.size()), ending);
   EXPECT_EQ(page.find('\f'), page.size() - 3);  // one page

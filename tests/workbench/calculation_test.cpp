@@ -246,6 +246,16 @@ TEST_F(CalculationScreenTest, WorkedFiguresSolveBackAndForth) {
   EXPECT_NEAR(wb.ProjectHours, 500, 0.001);
 }
 
+TEST_F(CalculationScreenTest, ShorterLineLeavesNothingOfTheWiderOneBefore) {
+  Set(wb, kStartUp);
+  wb.SourceStatements = 1e9f;  // "%1000000000" runs past column 66
+  Run("?");
+  EXPECT_NE(RowText(screen, 16, 67, 14), std::string(14, ' '));
+  wb.SourceStatements = 5000;
+  Run("?");
+  EXPECT_EQ(RowText(screen, 16, 61, 20), "  5000" + std::string(14, ' '));
+}
+
 TEST_F(CalculationScreenTest, OtherKeysChangeNothing) {
   Set(wb, {7.1f, 0.5f, 2, 500, 600});
   keyboard.Press(key::Extended(key::kF1));

@@ -68,6 +68,9 @@ void ShowResultLine(Workbench& wb) {
   PrintUsing(screen, "   ####.#", {wb.People});
   PrintUsing(screen, "       ####.#", {wb.ProjectHours});
   PrintUsing(screen, "      ######", {wb.SourceStatements});
+  // A wider line shown before (a value too wide for its field) must not leave characters
+  // behind that would read as part of this one.
+  while (screen.Column() <= Screen::kColumns) screen.Put(' ');
 }
 
 }  // namespace

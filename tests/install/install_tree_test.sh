@@ -70,10 +70,14 @@ MANWIDTH=200 man -l "$root/share/man/man1/KOVADRIN.1" 2>/dev/null |
 mkdir "$work/run"
 cd "$work/run" || exit 1
 if [[ " ${programs[*]} " == *" KOVADRIN "* ]]; then
+  # Without a terminal the workbench cannot draw: it says so and fails, touching nothing.
   timeout 20 "$root/bin/kovadrin" </dev/null >out.txt 2>err.txt
   status=$?
   [ "$status" -ne 124 ] || fail "KOVADRIN without a terminal does not end"
-  [ "$status" -lt 128 ] || fail "KOVADRIN without a terminal dies with status $status"
+  [ "$status" -ne 0 ] && [ "$status" -lt 128 ] ||
+    fail "KOVADRIN without a terminal exits $status, not with a failure status"
+  grep -q terminal err.txt || fail "KOVADRIN without a terminal says nothing: $(cat err.txt)"
+  [ "$(ls)" = "$(printf 'err.txt\nout.txt')" ] || fail "KOVADRIN without a terminal made files: $(ls)"
 fi
 
 if [[ " ${programs[*]} " == *" VENTRIK "* ]]; then

@@ -18,9 +18,8 @@
 
 namespace {
 
-constexpr float kPageWidth = 612;  // US Letter, in points
-constexpr float kPageHeight = 792;
-constexpr float kFontSize = 12;  // Courier 12 is 10 characters to the inch
+constexpr float kPageHeight = 792;  // US Letter, in points
+constexpr float kFontSize = 12;     // Courier 12 is 10 characters to the inch
 constexpr float kCharWidth = 7.2f;
 constexpr float kLineHeight = 12;              // 6 lines to the inch: 66 lines fill the page
 constexpr float kLeftMargin = 3 * kCharWidth;  // 0.3 inch, a whole number of columns

@@ -1,0 +1,55 @@
+#include "ansi_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+// Box characters of code page 437.
+constexpr char kTopLeft = static_cast<char>(218);
+constexpr char kHorizontal = static_cast<char>(196);
+constexpr char kTopRight = static_cast<char>(191);
+constexpr char kVertical = static_cast<char>(179);
+constexpr char kBottomLeft = static_cast<char>(192);
+constexpr char kBottomRight = static_cast<char>(217);
+
+}  // namespace
+
+void WriteText(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere to report it: the output is the only channel
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void ClearScreen() {
+  WriteText("\x1b[2J");
+}
+
+void SetAttribute(int attribute) {
+  WriteText("\x1b[" + std::to_string(attribute) + "m");
+}
+
+void MoveCursor(int row, int column) {
+  WriteText("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+void DrawFrame(int width, int height, int row, int column) {
+  const std::string bar(static_cast<std::size_t>(width - 2), kHorizontal);
+  MoveCursor(row, column);
+  WriteText(kTopLeft + bar + kTopRight);
+  for (int i = 1; i <= height - 1; ++i) {
+    MoveCursor(row + i, column);
+    WriteText({&kVertical, 1});
+    MoveCursor(row + i, column + width - 1);
+    WriteText({&kVertical, 1});
+  }
+  MoveCursor(row + height, column);
+  WriteText(kBottomLeft + bar + kBottomRight);
+}

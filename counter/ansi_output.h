@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+// Screen control by ANSI escape sequences. Every call writes its bytes to standard output at
+// once, unbuffered, so escape sequences and texts leave in program order.
+
+void WriteText(std::string_view text);
+
+// ESC [ 2 J
+void ClearScreen();
+
+// ESC [ n m
+void SetAttribute(int attribute);
+
+// ESC [ row ; column H (1-based)
+void MoveCursor(int row, int column);
+
+// A single-line box in code page 437 with its top-left corner at (row, column), `width` columns
+// wide, its bottom edge `height` rows below the top. The inside is left as it is.
+void DrawFrame(int width, int height, int row, int column);

@@ -1,0 +1,19 @@
+#pragma once
+#include <string_view>
+
+#include "scanner.h"
+
+// The counter's screens and messages, each placed with MoveCursor in the attributes in force.
+
+// Clears the screen and draws the title, the subtitle, the box and the identification line.
+void ShowBanner();
+
+// The help screen inside the banner's box; leaves the cursor at row 24, column 1.
+void ShowUsage();
+
+void ShowOpening(std::string_view file_name);
+void ShowCantOpen(std::string_view file_name);
+void ShowOpen(std::string_view file_name);
+
+// The source line count and the statement count (lines plus colons), then yellow.
+void ShowCounts(const SourceCounts& counts);

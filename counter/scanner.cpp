@@ -1,0 +1,341 @@
+#include "scanner.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define COUNTER_HAS_X86_KERNELS 1
+#endif
+
+// The source is scanned 64 bytes at a time. Each chunk is first sorted into one bit mask per
+// character class (bit i stands for byte i), then the counting rules run over the masks with a
+// few bit operations per comment instead of a branch per byte.
+//
+// What each byte means: bytes are reduced to their low 7 bits and capitals are folded, so byte
+// 186 is a colon and byte 210 an r. A line end is byte 10 (or 138). Byte 13 changes nothing
+// anywhere, so the pair 13, 10 is one line end without looking ahead, even across blocks. Byte 26
+// (only the raw byte, not 154) ends the file.
+
+namespace {
+
+struct ChunkMasks {
+  std::uint64_t line_end = 0;
+  std::uint64_t colon = 0;
+  std::uint64_t apostrophe = 0;
+  std::uint64_t underscore = 0;
+  std::uint64_t r = 0;
+  std::uint64_t e = 0;
+  std::uint64_t m = 0;
+  std::uint64_t letter = 0;  // any letter, r, e and m included
+  std::uint64_t end_of_file = 0;
+};
+
+enum ByteClass : std::uint16_t {
+  kLineEnd = 1 << 0,
+  kColon = 1 << 1,
+  kApostrophe = 1 << 2,
+  kUnderscore = 1 << 3,
+  kR = 1 << 4,
+  kE = 1 << 5,
+  kM = 1 << 6,
+  kLetter = 1 << 7,
+  kEndOfFile = 1 << 8,
+};
+
+constexpr std::array<std::uint16_t, 256> MakeClassTable() {
+  std::array<std::uint16_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const int low = byte & 0x7F;
+    const int folded = (low >= 'A' && low <= 'Z') ? low + ('a' - 'A') : low;
+    std::uint16_t classes = 0;
+    if (byte == 26) classes |= kEndOfFile;
+    if (low == '\n') classes |= kLineEnd;
+    if (low == ':') classes |= kColon;
+    if (low == '\'') classes |= kApostrophe;
+    if (low == '_') classes |= kUnderscore;
+    if (folded >= 'a' && folded <= 'z') classes |= kLetter;
+    if (folded == 'r') classes |= kR;
+    if (folded == 'e') classes |= kE;
+    if (folded == 'm') classes |= kM;
+    table[byte] = classes;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint16_t, 256> kClassTable = MakeClassTable();
+
+ChunkMasks ClassifyPortable(const unsigned char* bytes) {
+  ChunkMasks masks;
+  for (int i = 0; i < 64; ++i) {
+    const unsigned classes = kClassTable[bytes[i]];
+    const auto bit = [&](unsigned cls) { return std::uint64_t{(classes & cls) != 0} << i; };
+    masks.line_end |= bit(kLineEnd);
+    masks.colon |= bit(kColon);
+    masks.apostrophe |= bit(kApostrophe);
+    masks.underscore |= bit(kUnderscore);
+    masks.r |= bit(kR);
+    masks.e |= bit(kE);
+    masks.m |= bit(kM);
+    masks.letter |= bit(kLetter);
+    masks.end_of_file |= bit(kEndOfFile);
+  }
+  return masks;
+}
+
+#ifdef COUNTER_HAS_X86_KERNELS
+
+ChunkMasks ClassifySse2(const unsigned char* bytes) {
+  ChunkMasks masks;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const __m128i low = _mm_and_si128(raw, _mm_set1_epi8(0x7F));
+    const __m128i folded = _mm_or_si128(low, _mm_set1_epi8(0x20));
+    const auto bits = [part](__m128i selected) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(selected))} << (16 * part);
+    };
+    const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    masks.line_end |= bits(equal(low, '\n'));
+    masks.colon |= bits(equal(low, ':'));
+    masks.apostrophe |= bits(equal(low, '\''));
+    masks.underscore |= bits(equal(low, '_'));
+    masks.r |= bits(equal(folded, 'r'));
+    masks.e |= bits(equal(folded, 'e'));
+    masks.m |= bits(equal(folded, 'm'));
+    masks.letter |= bits(_mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1))));
+    masks.end_of_file |= bits(equal(raw, 26));
+  }
+  return masks;
+}
+
+// Joins the byte masks of two 32-byte halves into one 64-bit mask.
+[[gnu::target("avx2")]] inline std::uint64_t JoinAvx2(__m256i low_half, __m256i high_half) {
+  const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low_half));
+  const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(high_half));
+  return std::uint64_t{high_bits} << 32 | low_bits;
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t EqualAvx2(__m256i low_half, __m256i high_half,
+                                                       char c) {
+  const __m256i wanted = _mm256_set1_epi8(c);
+  return JoinAvx2(_mm256_cmpeq_epi8(low_half, wanted), _mm256_cmpeq_epi8(high_half, wanted));
+}
+
+[[gnu::target("avx2")]] inline ChunkMasks ClassifyAvx2(const unsigned char* bytes) {
+  const __m256i raw0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i raw1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+  const __m256i seven_bits = _mm256_set1_epi8(0x7F);
+  const __m256i low0 = _mm256_and_si256(raw0, seven_bits);
+  const __m256i low1 = _mm256_and_si256(raw1, seven_bits);
+  const __m256i case_bit = _mm256_set1_epi8(0x20);
+  const __m256i folded0 = _mm256_or_si256(low0, case_bit);
+  const __m256i folded1 = _mm256_or_si256(low1, case_bit);
+  const __m256i before_a = _mm256_set1_epi8('a' - 1);
+  const __m256i after_z = _mm256_set1_epi8('z' + 1);
+  ChunkMasks masks;
+  masks.line_end = EqualAvx2(low0, low1, '\n');
+  masks.colon = EqualAvx2(low0, low1, ':');
+  masks.apostrophe = EqualAvx2(low0, low1, '\'');
+  masks.underscore = EqualAvx2(low0, low1, '_');
+  masks.r = EqualAvx2(folded0, folded1, 'r');
+  masks.e = EqualAvx2(folded0, folded1, 'e');
+  masks.m = EqualAvx2(folded0, folded1, 'm');
+  masks.letter = JoinAvx2(
+      _mm256_and_si256(_mm256_cmpgt_epi8(folded0, before_a), _mm256_cmpgt_epi8(after_z, folded0)),
+      _mm256_and_si256(_mm256_cmpgt_epi8(folded1, before_a), _mm256_cmpgt_epi8(after_z, folded1)));
+  masks.end_of_file = EqualAvx2(raw0, raw1, 26);
+  return masks;
+}
+
+#endif
+
+// Where the scan stands between chunks.
+struct ScanState {
+  bool r_armed = false;
+  bool e_armed = false;
+  bool has_letter = false;          // a letter outside comments since the last line end
+  std::uint64_t comment_depth = 0;  // line ends still to pass before the comment ends
+  SourceCounts counts;
+};
+
+inline std::uint64_t LowestBit(std::uint64_t x) {
+  return x & (~x + 1);
+}
+
+// a + b + carry (a single bit anywhere), and whether a carry left the top bit.
+inline std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_t carry,
+                                  bool& carry_out) {
+  const std::uint64_t sum = a + b;
+  const std::uint64_t total = sum + carry;
+  carry_out = sum < a || total < sum;
+  return total;
+}
+
+// For bit masks `starts` and `stops` with no bit in common: the stop bits that have a start bit
+// (or the incoming carry) since the previous stop bit. Adding the starts to the complement of the
+// stops lets each start carry up to the next stop. `carry_out` tells whether a start is pending
+// after the last stop.
+inline std::uint64_t StopsAfterStarts(std::uint64_t starts, std::uint64_t stops,
+                                      std::uint64_t carry_in, bool& carry_out) {
+  return AddWithCarry(~stops, starts, carry_in, carry_out) & stops;
+}
+
+// Runs the counting rules over one chunk. False once the end-of-file byte has been met.
+[[gnu::always_inline]] inline bool CountChunk(ScanState& state, ChunkMasks masks) {
+  bool more = true;
+  if (masks.end_of_file != 0) {
+    const std::uint64_t before = LowestBit(masks.end_of_file) - 1;
+    masks.line_end &= before;
+    masks.colon &= before;
+    masks.apostrophe &= before;
+    masks.underscore &= before;
+    masks.r &= before;
+    masks.e &= before;
+    masks.m &= before;
+    masks.letter &= before;
+    more = false;
+  }
+
+  std::uint64_t outside = 0;    // bytes outside comments (a comment's first byte is inside)
+  std::uint64_t line_ends = 0;  // line ends that close a line: outside, or ending a comment
+  int position = 0;
+  while (position < 64) {
+    const std::uint64_t rest = ~std::uint64_t{0} << position;
+    if (state.comment_depth == 0) {
+      // An e arms when an r came after the previous e; only e disarms r.
+      const std::uint64_t e_rest = masks.e & rest;
+      bool r_armed_at_end = false;
+      const std::uint64_t arming_e = StopsAfterStarts(
+          masks.r & rest, e_rest, std::uint64_t{state.r_armed} << position, r_armed_at_end);
+      // The first m with e armed, or the first apostrophe, starts a comment.
+      const std::uint64_t m_allowed =
+          state.e_armed ? rest : (arming_e != 0 ? ~(LowestBit(arming_e) - 1) : 0);
+      const std::uint64_t comment_starts = (masks.m & m_allowed) | (masks.apostrophe & rest);
+      if (comment_starts == 0) {
+        outside |= rest;
+        state.r_armed = r_armed_at_end;
+        state.e_armed = state.e_armed || arming_e != 0;
+        break;
+      }
+      const int start = std::countr_zero(comment_starts);
+      const std::uint64_t segment = rest & ((std::uint64_t{1} << start) - 1);
+      outside |= segment;
+      const std::uint64_t r_and_e = (masks.r | masks.e) & segment;
+      if (r_and_e != 0) state.r_armed = (masks.r >> (63 - std::countl_zero(r_and_e))) & 1;
+      const bool starts_at_m = (masks.m >> start) & 1;
+      state.e_armed = !starts_at_m && (state.e_armed || (arming_e & segment) != 0);
+      state.comment_depth = 1;
+      position = start + 1;
+    } else {
+      // Inside a comment only underscores (one more line) and line ends count.
+      std::uint64_t events = (masks.underscore | masks.line_end) & rest;
+      while (events != 0) {
+        const int at = std::countr_zero(events);
+        events &= events - 1;
+        if ((masks.underscore >> at) & 1) {
+          ++state.comment_depth;
+        } else if (--state.comment_depth == 0) {
+          line_ends |= std::uint64_t{1} << at;
+          position = at + 1;
+          break;
+        }
+      }
+      if (state.comment_depth != 0) break;
+    }
+  }
+
+  line_ends |= masks.line_end & outside;
+  const std::uint64_t letters = masks.letter & ~masks.r & ~masks.e & outside;
+  state.counts.colons += static_cast<std::uint64_t>(std::popcount(masks.colon & outside));
+  bool letter_pending = false;
+  const std::uint64_t counted =
+      StopsAfterStarts(letters, line_ends, std::uint64_t{state.has_letter}, letter_pending);
+  state.counts.lines += static_cast<std::uint64_t>(std::popcount(counted));
+  state.has_letter = letter_pending;
+  return more;
+}
+
+// Counts the bytes that do not fill a whole chunk. Zero bytes change nothing, so they pad it.
+bool CountTail(ScanState& state, const unsigned char* bytes, std::size_t size) {
+  unsigned char chunk[64] = {};
+  std::memcpy(chunk, bytes, size);
+  return CountChunk(state, ClassifyPortable(chunk));
+}
+
+using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
+
+bool CountBlockPortable(ScanState& state, const unsigned char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  for (; done + 64 <= size; done += 64) {
+    if (!CountChunk(state, ClassifyPortable(bytes + done))) return false;
+  }
+  return done == size || CountTail(state, bytes + done, size - done);
+}
+
+#ifdef COUNTER_HAS_X86_KERNELS
+
+bool CountBlockSse2(ScanState& state, const unsigned char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  for (; done + 64 <= size; done += 64) {
+    if (!CountChunk(state, ClassifySse2(bytes + done))) return false;
+  }
+  return done == size || CountTail(state, bytes + done, size - done);
+}
+
+[[gnu::target("avx2")]] bool CountBlockAvx2(ScanState& state, const unsigned char* bytes,
+                                            std::size_t size) {
+  std::size_t done = 0;
+  for (; done + 64 <= size; done += 64) {
+    if (!CountChunk(state, ClassifyAvx2(bytes + done))) return false;
+  }
+  return done == size || CountTail(state, bytes + done, size - done);
+}
+
+#endif
+
+BlockCounter BlockCounterFor(ClassifyKernel kernel) {
+  switch (kernel) {
+#ifdef COUNTER_HAS_X86_KERNELS
+    case ClassifyKernel::kSse2:
+      return CountBlockSse2;
+    case ClassifyKernel::kAvx2:
+      return CountBlockAvx2;
+#endif
+    default:
+      return CountBlockPortable;
+  }
+}
+
+}  // namespace
+
+std::vector<ClassifyKernel> SupportedKernels() {
+  std::vector<ClassifyKernel> kernels{ClassifyKernel::kPortable};
+#ifdef COUNTER_HAS_X86_KERNELS
+  kernels.push_back(ClassifyKernel::kSse2);
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(ClassifyKernel::kAvx2);
+#endif
+  return kernels;
+}
+
+std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
+  const std::size_t block_size = options.block_size > 0 ? options.block_size : 1;
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block_size);
+  const BlockCounter count_block = BlockCounterFor(options.kernel);
+  ScanState state;
+  for (;;) {
+    const ssize_t got = read(fd, buffer.get(), block_size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    if (!count_block(state, buffer.get(), static_cast<std::size_t>(got))) break;
+  }
+  return state.counts;
+}

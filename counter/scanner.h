@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What the scanner found in a BASIC source file. Counted in 64 bits: never wraps to negative.
+struct SourceCounts {
+  std::uint64_t lines = 0;   // line ends reached with a letter met outside comments
+  std::uint64_t colons = 0;  // colons outside comments
+
+  friend bool operator==(const SourceCounts&, const SourceCounts&) = default;
+};
+
+// The ways of sorting 64 bytes into character classes. Each gives the same counts; the vector
+// ones are faster. The portable one also handles the short tail of every block.
+enum class ClassifyKernel { kPortable, kSse2, kAvx2 };
+
+// The kernels this processor can run, the portable one first and the fastest last.
+std::vector<ClassifyKernel> SupportedKernels();
+
+inline constexpr std::size_t kScanBlockSize = 256 * 1024;
+
+struct ScanOptions {
+  std::size_t block_size = kScanBlockSize;  // bytes asked for by each read()
+  ClassifyKernel kernel = SupportedKernels().back();
+};
+
+// Reads the open file once, to its end or to its first byte 26, and counts its source lines and
+// colons. Empty when a read fails (a directory, an I/O error).
+std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options = {});

@@ -1,0 +1,248 @@
+#include "scanner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reference_scan.h"
+
+void PrintTo(const SourceCounts& counts, std::ostream* out) {
+  *out << "{lines " << counts.lines << ", colons " << counts.colons << "}";
+}
+
+namespace {
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+const char* KernelName(ClassifyKernel kernel) {
+  switch (kernel) {
+    case ClassifyKernel::kPortable:
+      return "portable";
+    case ClassifyKernel::kSse2:
+      return "sse2";
+    case ClassifyKernel::kAvx2:
+      return "avx2";
+  }
+  return "?";
+}
+
+// Scans the bytes as a file, through read() of `block_size` bytes at a time.
+SourceCounts ScanFile(std::string_view bytes, const ScanOptions& options) {
+  const int fd = memfd_create("source", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  lseek(fd, 0, SEEK_SET);
+  const std::optional<SourceCounts> counts = ScanSource(fd, options);
+  close(fd);
+  EXPECT_TRUE(counts.has_value());
+  return counts.value_or(SourceCounts{});
+}
+
+struct FileCase {
+  const char* rule;
+  std::string bytes;
+  std::uint64_t lines;
+  std::uint64_t colons;
+};
+
+// Whole files and what they count. Every rule of reading and counting has a case.
+const std::vector<FileCase>& FileCases() {
+  static const std::vector<FileCase> cases = {
+      {"plain statement", "10 PRINT X\r\n", 1, 0},
+      {"colon separates statements", "10 A=1: B=2\r\n", 1, 1},
+      {"colon inside REM comment", "10 REM hello: world\r\n", 0, 0},
+      {"apostrophe comment after code", "10 X=1 ' note: more\r\n", 1, 0},
+      {"colon inside quotes counts", "10 PRINT \"A:B\"\r\n", 1, 1},
+      {"r and e armed across lines start a comment at M",
+       "10 PRINT \"HELLO\"\r\n20 MID$(A$,1,1)=\"X\"\r\n", 1, 0},
+      {"underscore swallows next line", "10 REM A_B\r\n20 PRINT\r\n30 END\r\n", 1, 0},
+      {"m counts once e was used", "10 rem\r\n20 mem\r\n", 1, 0},
+      {"r e m across lines", "10 RE\r\n20 M=1\r\n", 0, 0},
+      {"line number alone", "100\r\n", 0, 0},
+      {"empty lines", "\r\n\r\n", 0, 0},
+      {"no line end after last line", "PRINT", 0, 0},
+      {"lone 13 is not a line end", "A\rB\r\n", 1, 0},
+      {"byte 26 ends the file",
+       "10 CLS\r\n\x1a"
+       "20 PRINT\r\n",
+       1, 0},
+      {"byte 186 is a colon", "10 PRINT \"\xba\"\r\n", 1, 1},
+      {"comment with underscore at end of file", "10 REM x_", 0, 0},
+      {"underscore reaching past the end", "10 REM x_\r\n", 0, 0},
+      {"line feed alone ends a line", "10 PRINT X\n20 GOTO 10\n", 2, 0},
+      {"byte 138 ends a line",
+       "A\x8a"
+       "B\x8a",
+       2, 0},
+      {"byte 141 is a lone 13", "A\x8d", 0, 0},
+      {"byte 141 before a line feed", "A\x8d\n", 1, 0},
+      {"13 as the last byte", "A\r", 0, 0},
+      {"13 13 10", "A\r\r\n", 1, 0},
+      {"byte 154 does not end the file", "A\x9a\nB\n", 2, 0},
+      {"byte 26 before a line end", "A\x1a\n", 0, 0},
+      {"byte 26 first",
+       "\x1a"
+       "A\n",
+       0, 0},
+      {"byte 26 inside a comment", "' x\x1a\nA\n", 0, 0},
+      {"byte 167 is an apostrophe", "X \xa7 C:D\n", 1, 0},
+      {"byte 223 is an underscore", "' a\xdf\nB\nC\n", 1, 0},
+      {"high bytes are letters", "\xc1\n\xe1\n", 2, 0},
+      {"high r e m start a comment", "\xd2\xc5\xcd X\n", 0, 0},
+      {"r and e are never letters", "RE ER\n", 0, 0},
+      {"e armed carries, any later m starts the comment", "PRINT HELLO: MOM\n", 1, 1},
+      {"m without armed e is a letter", "M\n", 1, 0},
+      {"e without armed r arms nothing", "ER M\n", 1, 0},
+      {"e directly without r", "EM\n", 1, 0},
+      {"several r then e arm", "RRE M\n", 0, 0},
+      {"letters before the m count", "X RE M\n", 1, 0},
+      {"apostrophe comment keeps e armed", "PRINT HELLO ' c\nMX\n", 1, 0},
+      {"comment m uses up e", "RE M\nM\n", 1, 0},
+      {"colon in apostrophe comment", "' a:b\n", 0, 0},
+      {"colon on a line without letters", ":\n", 0, 1},
+      {"colons without line end", "::", 0, 2},
+      {"colon before comment", "A: REM B:C\n", 1, 1},
+      {"two underscores swallow two lines", "'__\nA\nB\nC\n", 1, 0},
+      {"underscore outside comments changes nothing", "A_B\nC\n", 2, 0},
+      {"line holding a comment counts at its comment's end", "X ' c_\nY\n", 1, 0},
+      {"r inside a comment arms nothing", "' r\nE M\n", 1, 0},
+      {"r armed before a comment stays armed after it", "R' c\nE M\n", 0, 0},
+      {"e armed inside a comment stays as before", "RE ' e\nM\n", 0, 0},
+      {"control bytes change nothing", std::string("\0A\0\n", 4), 1, 0},
+      {"end of file inside a comment", "A ' x", 0, 0},
+      {"empty file", "", 0, 0},
+      {"more lines than 32767", Repeat("A\n", 40000), 40000, 0},
+      {"more colons than 32767", Repeat(":", 70000) + "X\n", 1, 70000},
+      {"more letters on a line than 32767", Repeat("B", 40000) + "\n", 1, 0},
+      {"more underscores than 32767", "'" + Repeat("_", 40000) + Repeat("X\n", 40001) + "A\n", 1,
+       0},
+  };
+  return cases;
+}
+
+TEST(ScanSource, CountsEveryRuleAsTheReferenceDoes) {
+  for (const FileCase& c : FileCases()) {
+    const SourceCounts expected{c.lines, c.colons};
+    EXPECT_EQ(ReferenceScan(c.bytes), expected) << "reference: " << c.rule;
+    for (ClassifyKernel kernel : SupportedKernels()) {
+      for (std::size_t block_size : {kScanBlockSize, std::size_t{1}, std::size_t{7}}) {
+        EXPECT_EQ(ScanFile(c.bytes, {block_size, kernel}), expected)
+            << c.rule << ", " << KernelName(kernel) << ", blocks of " << block_size;
+      }
+    }
+  }
+}
+
+TEST(ScanSource, FailsWhenTheFileCannotBeRead) {
+  const int fd = open(".", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(ScanSource(fd).has_value());
+  close(fd);
+}
+
+TEST(ScanSource, ReadsThroughAPipeInShortPieces) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string text = "10 PRINT \"A:B\"\r\n20 REM x:y\r\n30 GOTO 10\r\n";
+  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(ends[1]);
+  EXPECT_EQ(ScanSource(ends[0]), (SourceCounts{2, 1}));
+  close(ends[0]);
+}
+
+// Each byte value in the places where it could matter: before and after letters, between r, e
+// and m, inside a comment, and last in the file.
+TEST(ScanSource, EveryByteValueCountsAsInTheReference) {
+  for (int value = 0; value < 256; ++value) {
+    const char b = static_cast<char>(value);
+    std::string file = std::string("A") + b + "B:" + b + "\n" + "RE" + b + "M\n" + b + "\n" + "'" +
+                       b + "\nC:" + b + "\r" + b;
+    const SourceCounts expected = ReferenceScan(file);
+    for (ClassifyKernel kernel : SupportedKernels()) {
+      // Shifting the file moves each byte over every position of a 64-byte chunk.
+      for (int shift = 0; shift < 64; shift += 9) {
+        const std::string shifted = std::string(static_cast<std::size_t>(shift), ' ') + file;
+        EXPECT_EQ(ScanFile(shifted, {kScanBlockSize, kernel}), expected)
+            << "byte " << value << ", shift " << shift << ", " << KernelName(kernel);
+      }
+    }
+  }
+}
+
+// Random files, biased towards the bytes the rules look at.
+std::string RandomSource(std::mt19937& random, std::size_t size) {
+  static const std::vector<std::string> pieces = {
+      "10 ",  "PRINT ", "REM ", "rem",  "\"HELLO\"", "MID$", "'",    ":",    "_",    "\r\n",
+      "\n",   "\r",     "R",    "e",    "M",         "X",    "1",    " ",    "\xba", "\xa7",
+      "\xdf", "\x8a",   "\x8d", "\x9a", "\xd2",      "\xc5", "\xcd", "\xc1", "A=1",  "GOTO 10"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::string file;
+  while (file.size() < size) {
+    const int roll = percent(random);
+    if (roll < 8) {
+      file += static_cast<char>(any_byte(random));
+    } else if (roll == 8 && percent(random) < 10) {
+      file += '\x1a';
+    } else {
+      file += pieces[pick(random)];
+    }
+  }
+  file.resize(size);
+  return file;
+}
+
+// Puts bytes that matter on both sides of each boundary between blocks and between chunks.
+void PlantAtBoundaries(std::mt19937& random, std::string& file, std::size_t block_size) {
+  static const std::string pairs[] = {"\r\n", "_\n", "'M", "RE", "EM", ":\n", "\n\n", "M\n"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pairs) - 1);
+  for (std::size_t step : {block_size, std::size_t{64}}) {
+    for (std::size_t at = step; at < file.size(); at += step) {
+      const std::string& pair = pairs[pick(random)];
+      file[at - 1] = pair[0];
+      file[at] = pair[1];
+    }
+  }
+}
+
+TEST(ScanSource, MatchesTheReferenceOnRandomFiles) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<std::size_t> file_size(0, 700);
+  std::uniform_int_distribution<std::size_t> small_block(1, 130);
+  const std::vector<ClassifyKernel> kernels = SupportedKernels();
+  for (int round = 0; round < 1500; ++round) {
+    const std::size_t block_size = round % 3 == 0 ? kScanBlockSize : small_block(random);
+    std::string file = RandomSource(random, file_size(random));
+    if (round % 2 == 1) PlantAtBoundaries(random, file, block_size);
+    const SourceCounts expected = ReferenceScan(file);
+    for (ClassifyKernel kernel : kernels) {
+      ASSERT_EQ(ScanFile(file, {block_size, kernel}), expected)
+          << "round " << round << ", " << KernelName(kernel) << ", blocks of " << block_size;
+    }
+  }
+}
+
+TEST(ScanSource, MatchesTheReferenceOverManyWholeBlocks) {
+  std::mt19937 random(77);
+  const std::string file = RandomSource(random, 3 * kScanBlockSize + 12345);
+  const SourceCounts expected = ReferenceScan(file);
+  for (ClassifyKernel kernel : SupportedKernels()) {
+    EXPECT_EQ(ScanFile(file, {kScanBlockSize, kernel}), expected) << KernelName(kernel);
+    EXPECT_EQ(ScanFile(file, {4096 + 3, kernel}), expected) << KernelName(kernel);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Runs the real VENTRIK and compares every byte it writes to standard output.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string output;
+  int exit_code = -1;
+};
+
+// A started VENTRIK whose standard output comes through a pipe.
+struct Child {
+  pid_t pid = -1;
+  int output = -1;
+};
+
+Child StartVentrik(const fs::path& directory, const std::vector<std::string>& arguments) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  posix_spawn_file_actions_addclose(&actions, ends[1]);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  std::vector<std::string> words{VENTRIK_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Child child;
+  EXPECT_EQ(posix_spawn(&child.pid, VENTRIK_PATH, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  child.output = ends[0];
+  return child;
+}
+
+// Reads what the child writes until `wanted` has appeared (or, when empty, until the end).
+// False when ten seconds pass first.
+bool ReadOutput(int output, std::string& text, const std::string& wanted = "") {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (wanted.empty() || text.find(wanted) == std::string::npos) {
+    pollfd ready{output, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(output, buffer, sizeof buffer);
+    if (got <= 0) return wanted.empty();
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Outcome RunVentrik(const fs::path& directory, const std::vector<std::string>& arguments) {
+  Child child = StartVentrik(directory, arguments);
+  Outcome run;
+  EXPECT_TRUE(ReadOutput(child.output, run.output));
+  close(child.output);
+  run.exit_code = WaitForExit(child.pid);
+  return run;
+}
+
+class VentrikTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ventrik-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(directory_ / name, std::ios::binary) << bytes;
+  }
+  Outcome RunWith(const std::vector<std::string>& arguments) {
+    return RunVentrik(directory_, arguments);
+  }
+
+  fs::path directory_;
+};
+
+const std::string kBanner = [] {
+  std::string bytes =
+      "\x1b[2J\x1b[1m\x1b[33m\x1b[1;36HVENTRIK"
+      "\x1b[36m\x1b[2;17HA Program that Counts BASIC Source Statements"
+      "\x1b[33m\x1b[3;5H\xda" +
+      std::string(68, '\xc4') + "\xbf";
+  for (int row = 4; row <= 17; ++row) {
+    const std::string r = std::to_string(row);
+    bytes += "\x1b[" + r + ";5H\xb3\x1b[" + r + ";74H\xb3";
+  }
+  bytes += "\x1b[18;5H\xc0" + std::string(68, '\xc4') + "\xd9";
+  bytes += "\x1b[33m\x1b[24;17HVENTRIK - Vers 2.2  Free to use, copy and share";
+  return bytes;
+}();
+
+const std::string kHelp =
+    "\x1b[31m\x1b[4;32HH E L P is Here!"
+    "\x1b[35m\x1b[6;8HThis Program is used to Count BASIC Executable Source Statements"
+    "\x1b[7;9H.     .     .     .     .     .     .     .     .     .     ."
+    "\x1b[8;8HThere are NO options for this program!!"
+    "\x1b[10;8HThe only arguement required on the command line is FILENAME.EXT"
+    "\x1b[12;8HVENTRIK should be called as follows --->"
+    "\x1b[37m  VENTRIK FILENAME.BAS"
+    "\x1b[33m\x1b[24;1H";
+
+std::string Opening(const std::string& name) {
+  return "\x1b[5;25HOpening " + name + " for Reading";
+}
+
+std::string CantOpen(const std::string& name) {
+  return Opening(name) + "\x1b[6;22HCan't open " + name + " --> ABORTING";
+}
+
+std::string Open(const std::string& name) {
+  return Opening(name) + "\x1b[6;25H" + name + " is OPEN for Reading";
+}
+
+std::string Counts(const std::string& lines, const std::string& statements) {
+  return "\x1b[10;11HThis Program contains;\x1b[11;18H" + lines +
+         " Lines of Source Code\x1b[12;18H" + statements + " Executable Source Statements\x1b[33m";
+}
+
+TEST_F(VentrikTest, WithoutAFileNameShowsTheHelpScreen) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {""}, {"", "x"}}) {
+    const Outcome run = RunWith(arguments);
+    EXPECT_EQ(run.output, kBanner + kHelp) << arguments.size() << " arguments";
+    EXPECT_EQ(run.exit_code, 0);
+  }
+}
+
+TEST_F(VentrikTest, AFileThatCannotBeOpenedAborts) {
+  fs::create_directory(directory_ / "FOLDER.BAS");
+  for (const std::string name : {"NOSUCH.BAS", "-x", "FOLDER.BAS"}) {
+    const Outcome run = RunWith({name});
+    EXPECT_EQ(run.output, kBanner + CantOpen(name)) << name;
+    EXPECT_EQ(run.exit_code, 1) << name;
+  }
+}
+
+TEST_F(VentrikTest, CountsTheNamedFile) {
+  WriteFile("prog.bas", "10 CLS: PRINT \"A:B\"\r\n20 REM end: here\r\n30 GOTO 10\r\n");
+  WriteFile("my prog.bas", "10 END\r\n");
+  WriteFile("EMPTY.BAS", "");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string expected;
+  } cases[] = {
+      {{"prog.bas"}, Open("prog.bas") + Counts("2", "4")},
+      {{"prog.bas", "EXTRA"}, Open("prog.bas") + Counts("2", "4")},
+      {{"my prog.bas"}, Open("my prog.bas") + Counts("1", "1")},
+      {{"EMPTY.BAS"}, Open("EMPTY.BAS") + Counts("0", "0")},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunWith(c.arguments);
+    EXPECT_EQ(run.output, kBanner + c.expected) << c.arguments[0];
+    EXPECT_EQ(run.exit_code, 0) << c.arguments[0];
+  }
+}
+
+TEST_F(VentrikTest, ShowsCountsBeyond32767AsTheyAre) {
+  std::string file;
+  for (int line = 0; line < 40000; ++line) file += line % 4 == 0 ? "A: B\r\n" : "A\r\n";
+  WriteFile("BIG.BAS", file);
+  const Outcome run = RunWith({"BIG.BAS"});
+  EXPECT_EQ(run.output, kBanner + Open("BIG.BAS") + Counts("40000", "50000"));
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+// The messages are on the terminal while the scan still waits for the file's bytes.
+TEST_F(VentrikTest, MessagesAppearBeforeTheScanEnds) {
+  signal(SIGPIPE, SIG_IGN);
+  const fs::path fifo = directory_ / "SLOW.BAS";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Child child = StartVentrik(directory_, {"SLOW.BAS"});
+  int writer = -1;
+  for (int attempt = 0; attempt < 1000 && writer < 0; ++attempt) {
+    writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(writer, 0) << "VENTRIK never opened the file";
+  std::string output;
+  const bool shown = ReadOutput(child.output, output, "SLOW.BAS is OPEN for Reading");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(output, kBanner + Open("SLOW.BAS"));
+  const std::string text = "10 PRINT X: Y\r\n";
+  EXPECT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(writer);
+  EXPECT_TRUE(ReadOutput(child.output, output));
+  close(child.output);
+  EXPECT_EQ(WaitForExit(child.pid), 0);
+  EXPECT_EQ(output, kBanner + Open("SLOW.BAS") + Counts("1", "2"));
+}
+
+}  // namespace

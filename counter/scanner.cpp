@@ -153,6 +153,24 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   return masks;
 }
 
+[[gnu::target("avx512bw")]] inline ChunkMasks ClassifyAvx512(const unsigned char* bytes) {
+  const __m512i raw = _mm512_loadu_si512(bytes);
+  const __m512i low = _mm512_and_si512(raw, _mm512_set1_epi8(0x7F));
+  const __m512i folded = _mm512_or_si512(low, _mm512_set1_epi8(0x20));
+  ChunkMasks masks;
+  masks.line_end = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('\n'));
+  masks.colon = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8(':'));
+  masks.apostrophe = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('\''));
+  masks.underscore = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('_'));
+  masks.r = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('r'));
+  masks.e = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('e'));
+  masks.m = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('m'));
+  masks.letter =
+      _mm512_cmplt_epu8_mask(_mm512_sub_epi8(folded, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
+  masks.end_of_file = _mm512_cmpeq_epi8_mask(raw, _mm512_set1_epi8(26));
+  return masks;
+}
+
 #endif
 
 // Where the scan stands between chunks.
@@ -186,6 +204,20 @@ inline std::uint64_t StopsAfterStarts(std::uint64_t starts, std::uint64_t stops,
   return AddWithCarry(~stops, starts, carry_in, carry_out) & stops;
 }
 
+// Follows a comment through `rest`: each underscore makes it run over one more line end.
+// Returns the bit of the line end where it ends, or 0 when it goes on past the chunk.
+inline std::uint64_t CommentEnd(const ChunkMasks& masks, std::uint64_t rest, std::uint64_t& depth) {
+  std::uint64_t from = rest;
+  for (std::uint64_t ends = masks.line_end & rest; ends != 0; ends &= ends - 1) {
+    const std::uint64_t end = LowestBit(ends);
+    depth += static_cast<std::uint64_t>(std::popcount(masks.underscore & from & (end - 1)));
+    from = ~((end << 1) - 1);
+    if (--depth == 0) return end;
+  }
+  depth += static_cast<std::uint64_t>(std::popcount(masks.underscore & from));
+  return 0;
+}
+
 // Runs the counting rules over one chunk. False once the end-of-file byte has been met.
 [[gnu::always_inline]] inline bool CountChunk(ScanState& state, ChunkMasks masks) {
   bool more = true;
@@ -204,50 +236,42 @@ inline std::uint64_t StopsAfterStarts(std::uint64_t starts, std::uint64_t stops,
 
   std::uint64_t outside = 0;    // bytes outside comments (a comment's first byte is inside)
   std::uint64_t line_ends = 0;  // line ends that close a line: outside, or ending a comment
-  int position = 0;
-  while (position < 64) {
-    const std::uint64_t rest = ~std::uint64_t{0} << position;
-    if (state.comment_depth == 0) {
-      // An e arms when an r came after the previous e; only e disarms r.
-      const std::uint64_t e_rest = masks.e & rest;
-      bool r_armed_at_end = false;
-      const std::uint64_t arming_e = StopsAfterStarts(
-          masks.r & rest, e_rest, std::uint64_t{state.r_armed} << position, r_armed_at_end);
-      // The first m with e armed, or the first apostrophe, starts a comment.
-      const std::uint64_t m_allowed =
-          state.e_armed ? rest : (arming_e != 0 ? ~(LowestBit(arming_e) - 1) : 0);
-      const std::uint64_t comment_starts = (masks.m & m_allowed) | (masks.apostrophe & rest);
-      if (comment_starts == 0) {
-        outside |= rest;
-        state.r_armed = r_armed_at_end;
-        state.e_armed = state.e_armed || arming_e != 0;
-        break;
-      }
-      const int start = std::countr_zero(comment_starts);
-      const std::uint64_t segment = rest & ((std::uint64_t{1} << start) - 1);
-      outside |= segment;
-      const std::uint64_t r_and_e = (masks.r | masks.e) & segment;
-      if (r_and_e != 0) state.r_armed = (masks.r >> (63 - std::countl_zero(r_and_e))) & 1;
-      const bool starts_at_m = (masks.m >> start) & 1;
-      state.e_armed = !starts_at_m && (state.e_armed || (arming_e & segment) != 0);
-      state.comment_depth = 1;
-      position = start + 1;
-    } else {
-      // Inside a comment only underscores (one more line) and line ends count.
-      std::uint64_t events = (masks.underscore | masks.line_end) & rest;
-      while (events != 0) {
-        const int at = std::countr_zero(events);
-        events &= events - 1;
-        if ((masks.underscore >> at) & 1) {
-          ++state.comment_depth;
-        } else if (--state.comment_depth == 0) {
-          line_ends |= std::uint64_t{1} << at;
-          position = at + 1;
-          break;
-        }
-      }
-      if (state.comment_depth != 0) break;
+  std::uint64_t rest = ~std::uint64_t{0};  // the bytes not yet looked at
+  for (;;) {
+    if (state.comment_depth != 0) {
+      const std::uint64_t end = CommentEnd(masks, rest, state.comment_depth);
+      if (end == 0) break;
+      line_ends |= end;
+      rest = ~((end << 1) - 1);
     }
+    // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit
+    // 0 and runs up through the bits below `rest`, which are all ones.
+    const std::uint64_t e_rest = masks.e & rest;
+    bool r_armed_at_end = false;
+    const std::uint64_t arming_e =
+        StopsAfterStarts(masks.r & rest, e_rest, std::uint64_t{state.r_armed}, r_armed_at_end);
+    // The first m with e armed, or the first apostrophe, starts a comment.
+    const std::uint64_t m_allowed =
+        (rest & (std::uint64_t{0} - state.e_armed)) | (std::uint64_t{0} - LowestBit(arming_e));
+    const std::uint64_t comment_starts = (masks.m & m_allowed) | (masks.apostrophe & rest);
+    if (comment_starts == 0) {
+      outside |= rest;
+      state.r_armed = r_armed_at_end;
+      state.e_armed = state.e_armed | (arming_e != 0);
+      break;
+    }
+    const std::uint64_t start = LowestBit(comment_starts);
+    const std::uint64_t segment = rest & (start - 1);
+    outside |= segment;
+    // r is armed when the last of the r and e bits is an r: the r bits then form the greater
+    // number.
+    const std::uint64_t r_bits = masks.r & segment;
+    const std::uint64_t e_bits = masks.e & segment;
+    // Bitwise rather than logical operators: no branches on such unpredictable conditions.
+    state.r_armed = (r_bits > e_bits) | (state.r_armed & ((r_bits | e_bits) == 0));
+    state.e_armed = ((masks.m & start) == 0) & (state.e_armed | ((arming_e & segment) != 0));
+    state.comment_depth = 1;
+    rest = ~((start << 1) - 1);
   }
 
   line_ends |= masks.line_end & outside;
@@ -268,33 +292,58 @@ bool CountTail(ScanState& state, const unsigned char* bytes, std::size_t size) {
   return CountChunk(state, ClassifyPortable(chunk));
 }
 
+// Each kernel has its own block loop so that the classifier is inlined with its instruction set.
+// The state is copied into a local for the block: the compiler can keep it in registers, since
+// no byte read from the buffer can alias it.
 using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
 
-bool CountBlockPortable(ScanState& state, const unsigned char* bytes, std::size_t size) {
+bool CountBlockPortable(ScanState& shared, const unsigned char* bytes, std::size_t size) {
+  ScanState state = shared;
   std::size_t done = 0;
-  for (; done + 64 <= size; done += 64) {
-    if (!CountChunk(state, ClassifyPortable(bytes + done))) return false;
-  }
-  return done == size || CountTail(state, bytes + done, size - done);
+  bool more = true;
+  for (; more && done + 64 <= size; done += 64)
+    more = CountChunk(state, ClassifyPortable(bytes + done));
+  if (more && done < size) more = CountTail(state, bytes + done, size - done);
+  shared = state;
+  return more;
 }
 
 #ifdef COUNTER_HAS_X86_KERNELS
 
-bool CountBlockSse2(ScanState& state, const unsigned char* bytes, std::size_t size) {
+bool CountBlockSse2(ScanState& shared, const unsigned char* bytes, std::size_t size) {
+  ScanState state = shared;
   std::size_t done = 0;
-  for (; done + 64 <= size; done += 64) {
-    if (!CountChunk(state, ClassifySse2(bytes + done))) return false;
-  }
-  return done == size || CountTail(state, bytes + done, size - done);
+  bool more = true;
+  for (; more && done + 64 <= size; done += 64)
+    more = CountChunk(state, ClassifySse2(bytes + done));
+  if (more && done < size) more = CountTail(state, bytes + done, size - done);
+  shared = state;
+  return more;
 }
 
-[[gnu::target("avx2")]] bool CountBlockAvx2(ScanState& state, const unsigned char* bytes,
+[[gnu::target("avx2")]] bool CountBlockAvx2(ScanState& shared, const unsigned char* bytes,
                                             std::size_t size) {
+  ScanState state = shared;
   std::size_t done = 0;
-  for (; done + 64 <= size; done += 64) {
-    if (!CountChunk(state, ClassifyAvx2(bytes + done))) return false;
+  bool more = true;
+  for (; more && done + 64 <= size; done += 64)
+    more = CountChunk(state, ClassifyAvx2(bytes + done));
+  if (more && done < size) more = CountTail(state, bytes + done, size - done);
+  shared = state;
+  return more;
+}
+
+[[gnu::target("avx512bw")]] bool CountBlockAvx512(ScanState& shared, const unsigned char* bytes,
+                                                  std::size_t size) {
+  ScanState state = shared;
+  std::size_t done = 0;
+  bool more = true;
+  for (; more && done + 64 <= size; done += 64) {
+    more = CountChunk(state, ClassifyAvx512(bytes + done));
   }
-  return done == size || CountTail(state, bytes + done, size - done);
+  if (more && done < size) more = CountTail(state, bytes + done, size - done);
+  shared = state;
+  return more;
 }
 
 #endif
@@ -306,6 +355,8 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
       return CountBlockSse2;
     case ClassifyKernel::kAvx2:
       return CountBlockAvx2;
+    case ClassifyKernel::kAvx512:
+      return CountBlockAvx512;
 #endif
     default:
       return CountBlockPortable;
@@ -319,6 +370,7 @@ std::vector<ClassifyKernel> SupportedKernels() {
 #ifdef COUNTER_HAS_X86_KERNELS
   kernels.push_back(ClassifyKernel::kSse2);
   if (__builtin_cpu_supports("avx2")) kernels.push_back(ClassifyKernel::kAvx2);
+  if (__builtin_cpu_supports("avx512bw")) kernels.push_back(ClassifyKernel::kAvx512);
 #endif
   return kernels;
 }

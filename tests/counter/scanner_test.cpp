@@ -34,6 +34,8 @@ const char* KernelName(ClassifyKernel kernel) {
       return "sse2";
     case ClassifyKernel::kAvx2:
       return "avx2";
+    case ClassifyKernel::kAvx512:
+      return "avx512";
   }
   return "?";
 }

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Times VENTRIK against `wc -l` and `cat > /dev/null` on one large generated BASIC file, with a
+# warm cache, and reports the median of several runs as throughput, and VENTRIK's peak resident
+# memory. Goals: VENTRIK at least a quarter of the throughput of `wc -l`, memory under 8 MiB.
+#
+#   bench/ventrik_bench.sh [size in MiB, default 256] [runs, default 5]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+size_mib=${1:-256}
+runs=${2:-5}
+
+build=build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKIT_TESTS=OFF >/dev/null
+cmake --build "$build" --target VENTRIK -j2 >/dev/null
+ventrik=$PWD/$build/bin/VENTRIK
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+file=$work/PROG.BAS
+LC_ALL=C awk -v mib="$size_mib" -v seed=1 -f bench/make_basic.awk >"$file"
+printf '10 PRINT "HELLO"\r\n' >"$work/TINY.BAS"
+bytes=$(stat -c %s "$file")
+
+# Seconds that one run of the command takes, its output thrown away.
+seconds_for() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+run_ventrik() { "$ventrik" "$file"; }
+run_wc() { wc -l "$file"; }
+run_cat() { cat "$file"; }
+
+# Warm the cache, then take the runs in turns so that a busy moment hits all three alike.
+cat "$file" >/dev/null
+run_ventrik >/dev/null
+: >"$work/ventrik.times"
+: >"$work/wc.times"
+: >"$work/cat.times"
+for ((i = 0; i < runs; i++)); do
+  seconds_for run_ventrik >>"$work/ventrik.times"
+  seconds_for run_wc >>"$work/wc.times"
+  seconds_for run_cat >>"$work/cat.times"
+done
+
+report() {
+  local name=$1 seconds=$2
+  awk -v n="$name" -v s="$seconds" -v b="$bytes" \
+    'BEGIN { printf "%-10s %8.3f s %8.0f MB/s\n", n, s, b / s / 1e6 }'
+}
+
+ventrik_s=$(median <"$work/ventrik.times")
+wc_s=$(median <"$work/wc.times")
+cat_s=$(median <"$work/cat.times")
+
+counts=$(run_ventrik |
+  LC_ALL=C grep -ao '[0-9][0-9]* \(Lines of Source Code\|Executable Source Statements\)' |
+  paste -sd ',' | sed 's/,/, /')
+echo "File: $bytes bytes ($size_mib MiB of BASIC), median of $runs runs, warm cache"
+echo "VENTRIK counted: $counts"
+report "VENTRIK" "$ventrik_s"
+report "wc -l" "$wc_s"
+report "cat" "$cat_s"
+awk -v v="$ventrik_s" -v w="$wc_s" \
+  'BEGIN { printf "VENTRIK / wc -l throughput: %.2f (goal at least 0.25, aim 0.5)\n", w / v }'
+
+if [ -x /usr/bin/time ]; then
+  big=$(/usr/bin/time -f %M "$ventrik" "$file" 2>&1 >/dev/null | tail -1)
+  tiny=$(/usr/bin/time -f %M "$ventrik" "$work/TINY.BAS" 2>&1 >/dev/null | tail -1)
+  echo "VENTRIK peak RSS: $big KiB on this file, $tiny KiB on a one-line file (goal under 8192 KiB)"
+else
+  echo "VENTRIK peak RSS: not measured (/usr/bin/time is missing: apt-get install time)"
+fi

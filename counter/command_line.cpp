@@ -44,7 +44,8 @@ int RunCounter(int argc, const char* const* argv) {
   const std::optional<SourceCounts> counts = ScanSource(fd);
   close(fd);
   if (!counts) {
-    // A read that fails part-way: the same end as a file that does not open.
+    // A read that fails part-way ends as a file that does not open. The message ends in the
+    // column where the "is OPEN" line ends, so it covers that line.
     ShowCantOpen(file_name);
     return 1;
   }

@@ -301,8 +301,9 @@ bool CountBlockPortable(ScanState& shared, const unsigned char* bytes, std::size
   ScanState state = shared;
   std::size_t done = 0;
   bool more = true;
-  for (; more && done + 64 <= size; done += 64)
+  for (; more && done + 64 <= size; done += 64) {
     more = CountChunk(state, ClassifyPortable(bytes + done));
+  }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
   return more;
@@ -314,8 +315,9 @@ bool CountBlockSse2(ScanState& shared, const unsigned char* bytes, std::size_t s
   ScanState state = shared;
   std::size_t done = 0;
   bool more = true;
-  for (; more && done + 64 <= size; done += 64)
+  for (; more && done + 64 <= size; done += 64) {
     more = CountChunk(state, ClassifySse2(bytes + done));
+  }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
   return more;
@@ -326,8 +328,9 @@ bool CountBlockSse2(ScanState& shared, const unsigned char* bytes, std::size_t s
   ScanState state = shared;
   std::size_t done = 0;
   bool more = true;
-  for (; more && done + 64 <= size; done += 64)
+  for (; more && done + 64 <= size; done += 64) {
     more = CountChunk(state, ClassifyAvx2(bytes + done));
+  }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
   return more;

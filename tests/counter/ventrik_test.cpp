@@ -166,6 +166,15 @@ TEST_F(VentrikTest, AFileThatCannotBeOpenedAborts) {
   }
 }
 
+// /proc/self/mem opens, but reading its first page fails: the abort message then covers the
+// "is OPEN" line, which ends in the same column.
+TEST_F(VentrikTest, AFileThatFailsWhileReadingAborts) {
+  const Outcome run = RunWith({"/proc/self/mem"});
+  EXPECT_EQ(run.output,
+            kBanner + Open("/proc/self/mem") + "\x1b[6;22HCan't open /proc/self/mem --> ABORTING");
+  EXPECT_EQ(run.exit_code, 1);
+}
+
 TEST_F(VentrikTest, CountsTheNamedFile) {
   WriteFile("prog.bas", "10 CLS: PRINT \"A:B\"\r\n20 REM end: here\r\n30 GOTO 10\r\n");
   WriteFile("my prog.bas", "10 END\r\n");

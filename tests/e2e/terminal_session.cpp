@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -104,7 +105,10 @@ bool TerminalSession::WaitForText(int row, int column, std::string_view text,
 
 void TerminalSession::Pump(Milliseconds duration) {
   const auto deadline = Clock::now() + duration;
-  while (Clock::now() < deadline) ReadOutput(Milliseconds(10));
+  for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+    const auto left = std::chrono::ceil<Milliseconds>(deadline - now);
+    ReadOutput(std::min(left, Milliseconds(10)));
+  }
 }
 
 void TerminalSession::Resize(int rows, int columns) {

@@ -39,3 +39,17 @@ void MemoryPrinter::Send(std::string_view data) {
 std::string RowText(const Screen& screen, int row, int fromColumn, int length) {
   return screen.RowText(row).substr(fromColumn - 1, length);
 }
+
+std::optional<Failure> FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+int FailureCodeOf(const std::function<void()>& action) {
+  const std::optional<Failure> failure = FailureOf(action);
+  return failure ? failure->code : 0;
+}

@@ -1,10 +1,12 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "failure.h"
 #include "menu/workbench.h"
 
 // Thrown by the scripted keyboard when a run waits for a key after its script is used up.
@@ -63,3 +65,8 @@ struct TestBench {
 
 // The text of a row from a column on, for compact assertions.
 std::string RowText(const Screen& screen, int row, int fromColumn = 1, int length = 80);
+
+// The failure an action raises, if it raises one.
+std::optional<Failure> FailureOf(const std::function<void()>& action);
+// The code of the failure an action raises, or 0 when it raises none.
+int FailureCodeOf(const std::function<void()>& action);

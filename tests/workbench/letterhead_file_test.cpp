@@ -12,20 +12,12 @@
 #include <vector>
 
 #include "failure.h"
+#include "fakes.h"
 #include "temp_directory.h"
 
 namespace {
 
 using Items = std::vector<std::string>;
-
-int FailureCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  return 0;
-}
 
 TEST(ReadFileItems, FollowsTheReadForm) {
   using namespace std::string_literals;

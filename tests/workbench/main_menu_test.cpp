@@ -115,15 +115,6 @@ TEST(Driver, KeysTypedDuringSplashAreKeptAndEnterEnds) {
   EXPECT_DOUBLE_EQ(bench.clock.slept, 20);
 }
 
-int CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.code * 10000 + failure.location;
-  }
-  return 0;
-}
-
 TEST(ErrorTrap, GeneralMessageWithCodeAndLocationThenWait) {
   TestBench bench;
   bench.screen.SetView(3, 23);
@@ -171,7 +162,10 @@ TEST(ErrorTrap, FailureInsideTrapEndsWorkbenchWithItsTextAndLocation) {
   TestBench bench;
   // WaitForSpace writes on row 21, which a view of rows 5 to 10 does not hold.
   bench.screen.SetView(5, 10);
-  EXPECT_EQ(CodeOf([&] { ErrorTrap(bench.wb, Failure{62, 42}); }), 5 * 10000 + 2280);
+  const auto failure = FailureOf([&] { ErrorTrap(bench.wb, Failure{62, 42}); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, 5);
+  EXPECT_EQ(failure->location, 2280);
 }
 
 }  // namespace

@@ -12,19 +12,11 @@
 
 #include "console/printer.h"
 #include "failure.h"
+#include "fakes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int FailureCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  return 0;
-}
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -128,13 +128,7 @@ TEST_F(PdfPrintTest, IncompletePageIsNotTypesetAndPrintFileIsUnchanged) {
 TEST_F(PdfPrintTest, FailedPdfWriteKeepsOldPdfAndTheNewPage) {
   dir.Write("LPT1.PDF", "old copy");
   std::filesystem::create_directory(dir.Path() / "LPT1.PDF.new");  // cannot be written as a file
-  int code = 0;
-  try {
-    port.Send("page\r\n\f\r\n");
-  } catch (const Failure& failure) {
-    code = failure.code;
-  }
-  EXPECT_EQ(code, error::kDeviceIoError);
+  EXPECT_EQ(FailureCodeOf([&] { port.Send("page\r\n\f\r\n"); }), error::kDeviceIoError);
   EXPECT_EQ(dir.Read("LPT1.PDF"), "old copy");
   EXPECT_EQ(dir.Read("LPT1.TXT"), "page\r\n\f\r\n");
 }

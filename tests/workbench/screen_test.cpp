@@ -8,15 +8,6 @@
 
 namespace {
 
-int FailureCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  return 0;
-}
-
 TEST(FreeFormNumber, WritesSevenDigitsWithSignPositionAndTrailingSpace) {
   const struct {
     float value;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "terminal_session.h"
+#include "workbench_fixture.h"
 
 namespace {
 
@@ -28,39 +28,12 @@ constexpr int kBlue = 4;
 
 constexpr const char* kSplashHeadline =
     "A Tool for Planning or Managing Software Development Projects";
-constexpr const char* kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS";
 
-// Runs the workbench in a fresh directory, with its clock running ten times as fast (through
-// libfaketime, which also shortens its waits), so the 20-second splash takes two seconds.
-class Kovadrin : public ::testing::Test {
+class Kovadrin : public WorkbenchDirectory {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kovadrin-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  SessionOptions Options(int rows = 25, int columns = 80) const {
-    SessionOptions options;
-    options.program = KOVADRIN_PATH;
-    options.rows = rows;
-    options.columns = columns;
-    options.workingDirectory = directory_;
-    options.environment = {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=+0 x10",
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
-    return options;
-  }
-
   static bool WaitForSplash(TerminalSession& session) {
     return session.WaitForText(11, 10, kSplashHeadline);
   }
-  static bool WaitForMainMenu(TerminalSession& session) {
-    return session.WaitForText(13, 20, kPrompt) &&
-           session.WaitUntil([&] { return session.Screen().CursorState().visible; });
-  }
-
-  std::string directory_;
 };
 
 TEST_F(Kovadrin, SplashShowsTitleFrameAndNoticeInTheirColours) {

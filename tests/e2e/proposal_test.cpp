@@ -1,45 +1,19 @@
 // From the letterhead screen and the report screen to a proposal page in the print file.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
-#include "terminal_session.h"
+#include "workbench_fixture.h"
 
 namespace {
 
-constexpr const char* kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS";
-
-// The workbench in a fresh directory holding the sample FILE.DAT, its clock ten times as fast.
-class Proposal : public ::testing::Test {
+// The workbench in a fresh directory holding the sample FILE.DAT.
+class Proposal : public WorkbenchDirectory {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kovadrin-proposal-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    std::filesystem::copy_file(std::filesystem::path(KIT_SOURCE_DIR) / "data" / "FILE.DAT",
-                               directory_ / "FILE.DAT");
+    WorkbenchDirectory::SetUp();
+    CopySampleLetterhead();
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  SessionOptions Options() const {
-    SessionOptions options;
-    options.program = KOVADRIN_PATH;
-    options.workingDirectory = directory_.string();
-    options.environment = {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=+0 x10",
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
-    return options;
-  }
-  std::string PrintFile() const {
-    std::ifstream in(directory_ / "LPT1.TXT", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path directory_;
+  std::string PrintFile() const { return ReadFile("LPT1.TXT"); }
 };
 
 TEST_F(Proposal, LetterheadThenReportPrintsOnePage) {

@@ -172,6 +172,21 @@ TEST(ReportScreen, CostIsRateTimesHours) {
   }
 }
 
+TEST(ReportScreen, CostBeyondSinglePrecisionIsAnOverflowNotAPrintedInfinity) {
+  ReportVisit visit;
+  visit.bench.wb.ProjectHours = 1e30f;
+  visit.Type("x\r1E30\rP");
+  visit.TypeCustomer();
+  const auto failure = FailureOf([&] { visit.Run(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, error::kOverflow);
+  EXPECT_EQ(failure->location, 42);
+
+  visit.bench.wb.report.HourlyRate = 1e30f;
+  EXPECT_EQ(FailureCodeOf([&] { PrintProposal(visit.bench.wb); }), error::kOverflow);
+  EXPECT_TRUE(visit.bench.printer.bytes.empty());  // nothing of the page went out
+}
+
 TEST(ReportScreen, DescriptionAgainAndAnEmptyOneKeepsTheShownDescription) {
   ReportVisit visit;
   visit.Type("First\r45\rdSecond\r30\rD\r10\r");

@@ -64,7 +64,7 @@ void ShowResultLine(Workbench& wb) {
   screen.SetColor(15);
   PrintUsing(screen, " \\      \\_/", {wb.LanguageName});
   PrintUsing(screen, "  #.## _/", {wb.LanguageConstant});
-  PrintUsing(screen, " #.##_(##.#_%_)", {wb.Efficiency, ToSingle(wb.Efficiency * 100.0)});
+  PrintUsing(screen, " #.##_(##.#_%_)", {wb.Efficiency, EfficiencyPercent(wb.Efficiency)});
   PrintUsing(screen, "   ####.#", {wb.People});
   PrintUsing(screen, "       ####.#", {wb.ProjectHours});
   PrintUsing(screen, "      ######", {wb.SourceStatements});

@@ -67,3 +67,7 @@ float ToSingle(double value) {
   if (std::fabs(value) > FLT_MAX) Fail(error::kOverflow);
   return static_cast<float>(value);
 }
+
+float EfficiencyPercent(float efficiency) {
+  return ToSingle(efficiency * 100.0);
+}

@@ -25,3 +25,5 @@ float Log10(float x);
 double Power(double x, double y);
 // A result stored as a single-precision quantity: 6 when it lies beyond that range.
 float ToSingle(double value);
+// The efficiency as a percentage: 0.34 gives 34; 6 when it lies beyond single precision.
+float EfficiencyPercent(float efficiency);

@@ -5,6 +5,7 @@
 #include "console/print_using.h"
 #include "console/printer.h"
 #include "console/today_string.h"
+#include "equation/software_equation.h"
 #include "letterhead/centring.h"
 
 namespace {
@@ -26,7 +27,8 @@ void BodyLine(PrinterLine& printer, const std::string& text) {
 void PrintProposal(Workbench& wb) {
   PrinterLine& printer = wb.console.printer;
   const ReportState& report = wb.report;
-  const float cost = report.HourlyRate * wb.ProjectHours;
+  const float cost = EstimatedCost(wb);
+  const float percent = EfficiencyPercent(wb.Efficiency);
 
   for (const std::string& line : wb.Letterhead)
     PrinterOutput(printer, {TabTo{CentringColumn(line.size())}, line}, LineEnd::kNewLine);
@@ -53,7 +55,7 @@ void PrintProposal(Workbench& wb) {
                 LineEnd::kNewLine);
   PrinterOutput(printer, {TabTo{kBodyColumn}, "Constant of ", wb.LanguageConstant,
                           ". Our Efficiency in this Language is"});
-  PrintUsing(printer, " #.##_(##.#_%_)", {wb.Efficiency, wb.Efficiency * 100}, LineEnd::kNewLine);
+  PrintUsing(printer, " #.##_(##.#_%_)", {wb.Efficiency, percent}, LineEnd::kNewLine);
   BodyLine(printer, "For the above Project, the Time and Number of Source Statements are");
   PrinterOutput(printer, {TabTo{kBodyColumn}, "estimated at"});
   PrintUsing(printer, " ####.#", {wb.ProjectHours});
@@ -68,4 +70,8 @@ void PrintProposal(Workbench& wb) {
   EmptyLines(printer, 5);
   PrinterOutput(printer, {TabTo{kClosingColumn}, wb.Letterhead[0]}, LineEnd::kNewLine);
   PrinterOutput(printer, {kFormFeed}, LineEnd::kNewLine);
+}
+
+float EstimatedCost(const Workbench& wb) {
+  return ToSingle(static_cast<double>(wb.report.HourlyRate) * wb.ProjectHours);
 }

@@ -6,6 +6,7 @@
 #include "console/print_text.h"
 #include "console/print_using.h"
 #include "entry/entry.h"
+#include "equation/software_equation.h"
 #include "failure.h"
 #include "report/proposal_printout.h"
 
@@ -38,7 +39,7 @@ void ShowSummary(Workbench& wb) {
                      wb.LanguageConstant});
   screen.Locate(10, 5);
   PrintText(screen, {"Our Efficiency in that Language is"});
-  PrintUsing(screen, " #.##_(##.#_%_)", {wb.Efficiency, wb.Efficiency * 100});
+  PrintUsing(screen, " #.##_(##.#_%_)", {wb.Efficiency, EfficiencyPercent(wb.Efficiency)});
   screen.Locate(11, 5);
   PrintText(screen, {"For the above Project, the Time and Number of Source Statements are"});
   screen.Locate(12, 5);
@@ -49,7 +50,7 @@ void ShowSummary(Workbench& wb) {
   PrintText(screen, {" Source Statements"});
   screen.Locate(14, 5);
   PrintText(screen, {"The Estimated cost of this Project is $"});
-  PrintUsing(screen, "####.#", {wb.report.HourlyRate * wb.ProjectHours});
+  PrintUsing(screen, "####.#", {EstimatedCost(wb)});
 }
 
 void ShowChangeMenu(Screen& screen) {

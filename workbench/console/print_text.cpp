@@ -33,11 +33,7 @@ SignificantDigits RoundToSevenDigits(float value) {
 }  // namespace
 
 void PrintText(LineOutput& out, std::initializer_list<PrintItem> items, LineEnd end) {
-  PrintItems(out, items.begin(), items.end(), end);
-}
-
-void PrintItems(LineOutput& out, const PrintItem* first, const PrintItem* last, LineEnd end) {
-  for (const PrintItem* item = first; item != last; ++item) std::visit(ItemWriter{out}, *item);
+  for (const PrintItem& item : items) std::visit(ItemWriter{out}, item);
   if (end == LineEnd::kNewLine) out.NewLine();
 }
 

@@ -21,7 +21,6 @@ enum class LineEnd { kStay, kNewLine };
 // Writes the items one after another, each text or number tested against the line first.
 void PrintText(LineOutput& out, std::initializer_list<PrintItem> items,
                LineEnd end = LineEnd::kStay);
-void PrintItems(LineOutput& out, const PrintItem* first, const PrintItem* last, LineEnd end);
 
 // Writes a text's characters one by one, without the line check.
 void WriteRaw(LineOutput& out, std::string_view text);

@@ -36,7 +36,6 @@ void Screen::SetColor(std::optional<int> foreground, std::optional<int> backgrou
   if (foreground) foreground_ = *foreground;
   if (background) background_ = *background;
   if (border) border_ = *border;
-  Changed();
 }
 
 void Screen::Locate(std::optional<int> row, std::optional<int> column, std::optional<int> visible,
@@ -55,7 +54,6 @@ void Screen::Locate(std::optional<int> row, std::optional<int> column, std::opti
   } else if (shapeStop) {
     shapeStop_ = *shapeStop;
   }
-  Changed();
 }
 
 void Screen::ClearView() {
@@ -63,7 +61,6 @@ void Screen::ClearView() {
   FillRow(kRows);
   row_ = viewTop_;
   column_ = 1;
-  Changed();
 }
 
 void Screen::SetView() {
@@ -76,7 +73,6 @@ void Screen::SetView(int top, int bottom) {
   viewBottom_ = bottom;
   row_ = top;
   column_ = 1;
-  Changed();
 }
 
 int Screen::CursorColumn() const {
@@ -119,7 +115,6 @@ void Screen::Put(std::uint8_t code) {
       PutGlyph(code);
       break;
   }
-  Changed();
 }
 
 void Screen::PutGlyph(std::uint8_t code) {
@@ -138,7 +133,6 @@ void Screen::NewLine() {
   } else {
     ++row_;
   }
-  Changed();
 }
 
 void Screen::ScrollView() {
@@ -154,13 +148,11 @@ void Screen::FillRow(int row) {
 void Screen::BeginEditing(bool insertMode) {
   editing_ = true;
   insertMode_ = insertMode;
-  Changed();
 }
 
 void Screen::EndEditing() {
   editing_ = false;
   insertMode_ = false;
-  Changed();
 }
 
 std::string Screen::RowText(int row) const {

@@ -69,14 +69,11 @@ class Screen : public LineOutput {
   ShownCursor Cursor() const;
   // Counts the bells sounded so far; the terminal rings once for each new one.
   unsigned long BellCount() const { return bells_; }
-  // Counts changes to cells, cursor and colours, so a display knows when to redraw.
-  unsigned long Revision() const { return revision_; }
 
  private:
   void PutGlyph(std::uint8_t code);
   void ScrollView();
   void FillRow(int row);
-  void Changed() { ++revision_; }
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   int foreground_ = 7;
@@ -92,5 +89,4 @@ class Screen : public LineOutput {
   bool editing_ = false;
   bool insertMode_ = false;
   unsigned long bells_ = 0;
-  unsigned long revision_ = 0;
 };

@@ -197,9 +197,9 @@ void DrawBox(Screen& screen, int top, int left, int width, int height, int foreg
 
 void TimedPause(Console& console, float seconds) {
   Location location(2280);
-  const float start = console.clock.SecondsSinceMidnight();
+  const float start = SecondsSinceMidnight(console);
   for (;;) {
-    float elapsed = console.clock.SecondsSinceMidnight() - start;
+    float elapsed = SecondsSinceMidnight(console) - start;
     if (elapsed < 0) elapsed += kSecondsPerDay;  // the clock passed midnight
     if (elapsed >= seconds) return;
     console.clock.Sleep(seconds - elapsed);

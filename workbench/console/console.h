@@ -16,4 +16,7 @@ struct Console {
 
 // Console services that reach the ports.
 std::string PollKey(Console& console);
+// Polls the keyboard until a keystroke comes and returns it as it is (never empty, no echo);
+// between polls it blocks instead of spinning.
+std::string WaitForKeystroke(Console& console);
 float SecondsSinceMidnight(Console& console);

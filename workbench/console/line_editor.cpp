@@ -31,7 +31,7 @@ class LineEditor {
   std::string Read() {
     screen_.BeginEditing(false);
     for (;;) {
-      const std::string key = NextKey();
+      const std::string key = WaitForKeystroke(console_);
       if (key[0] == key::kEnter) break;
       Handle(key);
       ShowCursor();
@@ -47,14 +47,6 @@ class LineEditor {
   }
 
  private:
-  std::string NextKey() {
-    for (;;) {
-      std::string key = PollKey(console_);
-      if (!key.empty()) return key;
-      console_.keyboard.WaitForKey();
-    }
-  }
-
   void Handle(const std::string& key) {
     const auto code = static_cast<unsigned char>(key[0]);
     if (code == 0) {

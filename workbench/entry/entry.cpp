@@ -3,14 +3,6 @@
 #include "console/print_text.h"
 #include "failure.h"
 
-std::string WaitForKeystroke(Console& console) {
-  for (;;) {
-    std::string key = PollKey(console);
-    if (!key.empty()) return key;
-    console.keyboard.WaitForKey();  // blocks between polls instead of spinning
-  }
-}
-
 std::string ReadMenuKey(Console& console) {
   return UpperCase(WaitForKeystroke(console));
 }

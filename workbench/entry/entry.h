@@ -6,8 +6,6 @@
 
 // The workbench's own keyboard conventions: single-stroke menu keys, multi-stroke fields.
 
-// Polls the keyboard until a keystroke comes and returns it as it is (never empty, no echo).
-std::string WaitForKeystroke(Console& console);
 // Waits for one keystroke and returns it upper-cased (never empty, nothing echoed).
 std::string ReadMenuKey(Console& console);
 // The text with a to z turned into A to Z.

@@ -35,8 +35,7 @@ std::string EnterText(Console& console, int row, int column, int length) {
   DrawStarField(screen, row, column, length);
   std::string text;
   for (;;) {
-    std::string key;
-    while ((key = PollKey(console)).empty()) console.keyboard.WaitForKey();
+    const std::string key = WaitForKeystroke(console);
     const int code = static_cast<unsigned char>(key[0]);
     const bool erases = code == key::kBackspace && !text.empty();
     if (code != key::kEnter && !IsTextCharacter(code) && !erases) {

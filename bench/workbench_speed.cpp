@@ -1,7 +1,8 @@
 // Measures the workbench as a user feels it, through an 80x25 pseudo-terminal: time to the
 // first frame, time from a key written to the terminal until the screen shows its effect
 // (typing into the line editor, switching menus), terminal bytes per typed character and per
-// full main-menu redraw, peak resident memory, and CPU used over 10 idle seconds.
+// full main-menu redraw, peak resident memory, and CPU used during the 20-second splash and over
+// 10 idle seconds at the main menu.
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -80,8 +81,10 @@ int main() {
   TerminalSession session(options);
   if (TimeUntil(session, [&] { return session.Text(11, 10, 6) == "A Tool"; }) < 0) return 1;
   const double firstFrame = Seconds(Clock::now() - start);
+  const double cpuAtSplash = CpuSeconds(session.Pid());
   if (TimeUntil(session, [&] { return session.Text(13, 20, 21) == kPrompt; }) < 0) return 1;
   session.Pump(milliseconds(200));
+  const double cpuSplash = CpuSeconds(session.Pid()) - cpuAtSplash;
 
   // A full redraw of the main menu: Enter at the help menu goes back to it.
   Latencies menus;
@@ -144,6 +147,7 @@ int main() {
   printf("terminal bytes per main-menu redraw: %5.0f\n", static_cast<double>(redrawBytes) / 100);
   printf("peak resident memory:              %7.1f MiB (goal: under 16 MiB)\n",
          static_cast<double>(peakKilobytes) / 1024);
+  printf("CPU during the splash:             %7.4f s\n", cpuSplash);
   printf("CPU over 10 idle seconds:          %7.4f s (goal: under 0.05 s)\n", cpuIdle);
   printf("exit code after Enter:             %7d\n", exitCode.value_or(-1));
   return exitCode == 0 ? 0 : 1;

@@ -9,13 +9,7 @@ source=$2
 shift 2
 programs=("$@")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/check.sh"
 
 prefix=/usr
 root=$work/root$prefix

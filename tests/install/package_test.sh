@@ -7,13 +7,7 @@ build=$1
 shift
 programs=("$@")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/check.sh"
 
 if ! (cd "$build" && cpack -G DEB -B "$work") >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 #include "terminal/pc_colors.h"
 
 namespace {

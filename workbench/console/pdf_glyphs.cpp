@@ -1,6 +1,6 @@
 #include "console/pdf_glyphs.h"
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 namespace {
 

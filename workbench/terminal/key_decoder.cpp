@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/keys.h"
-#include "terminal/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 #include "terminal/pc_colors.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
   const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };

@@ -15,16 +15,35 @@ constexpr char kVertical = static_cast<char>(179);
 constexpr char kBottomLeft = static_cast<char>(192);
 constexpr char kBottomRight = static_cast<char>(217);
 
+TextEncoding output_encoding = TextEncoding::kCp437;
+int output_error = 0;
+
 }  // namespace
 
+void SetOutputEncoding(TextEncoding encoding) {
+  output_encoding = encoding;
+}
+
+int OutputError() {
+  return output_error;
+}
+
 void WriteText(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+  if (output_error != 0) return;
+  const std::string bytes = EncodeText(text, output_encoding);
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;  // nowhere to report it: the output is the only channel
+      output_error = errno;
+      return;
     }
-    text.remove_prefix(static_cast<std::size_t>(written));
+    if (written == 0) {  // a write that takes nothing would never finish
+      output_error = EIO;
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 

@@ -1,8 +1,17 @@
 #pragma once
 #include <string_view>
 
+#include "console/text_encoding.h"
+
 // Screen control by ANSI escape sequences. Every call writes its bytes to standard output at
-// once, unbuffered, so escape sequences and texts leave in program order.
+// once, unbuffered, so escape sequences and texts leave in program order. Texts are code page
+// 437 and leave in the output's encoding.
+
+// The encoding of standard output, code page 437 until set.
+void SetOutputEncoding(TextEncoding encoding);
+
+// The system error of the first write that failed, or 0. Nothing is written after it.
+int OutputError();
 
 void WriteText(std::string_view text);
 

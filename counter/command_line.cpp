@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "ansi_output.h"
 #include "messages.h"
 #include "scanner.h"
 
@@ -21,34 +24,49 @@ int OpenSource(const std::string& file_name) {
   return fd;
 }
 
+// The exit code of the run, 1 when the output failed; the failure is told on standard error,
+// as cat and wc do.
+int ExitCode(int code) {
+  const int error = OutputError();
+  if (error == 0) return code;
+  const std::string line = std::string("VENTRIK: write error: ") + std::strerror(error) + "\n";
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  return 1;
+}
+
+int Count(const std::string& file_name, const std::string& shown_name) {
+  ShowOpening(shown_name);
+  const int fd = OpenSource(file_name);
+  if (fd < 0) {
+    ShowCantOpen(shown_name);
+    return 1;
+  }
+  ShowOpen(shown_name);
+  const std::optional<SourceCounts> counts = ScanSource(fd);
+  close(fd);
+  if (!counts) {
+    // A read that fails part-way ends as a file that does not open. The message ends in the
+    // column where the "is OPEN" line ends, so it covers that line.
+    ShowCantOpen(shown_name);
+    return 1;
+  }
+  ShowCounts(*counts);
+  return 0;
+}
+
 }  // namespace
 
 std::string FileNameFrom(int argc, const char* const* argv) {
   return argc >= 2 && argv[1] != nullptr ? argv[1] : "";
 }
 
-int RunCounter(int argc, const char* const* argv) {
+int RunCounter(int argc, const char* const* argv, TextEncoding locale) {
+  SetOutputEncoding(locale);
   const std::string file_name = FileNameFrom(argc, argv);
   ShowBanner();
   if (file_name.empty()) {
     ShowUsage();
-    return 0;
+    return ExitCode(0);
   }
-  ShowOpening(file_name);
-  const int fd = OpenSource(file_name);
-  if (fd < 0) {
-    ShowCantOpen(file_name);
-    return 1;
-  }
-  ShowOpen(file_name);
-  const std::optional<SourceCounts> counts = ScanSource(fd);
-  close(fd);
-  if (!counts) {
-    // A read that fails part-way ends as a file that does not open. The message ends in the
-    // column where the "is OPEN" line ends, so it covers that line.
-    ShowCantOpen(file_name);
-    return 1;
-  }
-  ShowCounts(*counts);
-  return 0;
+  return ExitCode(Count(file_name, ShownFileName(file_name, locale)));
 }

@@ -18,7 +18,19 @@ void WriteAt(int row, int column, std::string_view text) {
   WriteText(text);
 }
 
+bool IsControlCode(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 32 || code == 127;
+}
+
 }  // namespace
+
+std::string ShownFileName(std::string_view file_name, TextEncoding locale) {
+  std::string shown = ReadText(file_name, locale);
+  for (char& c : shown)
+    if (IsControlCode(c)) c = '?';
+  return shown;
+}
 
 void ShowBanner() {
   ClearScreen();

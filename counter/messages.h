@@ -1,6 +1,8 @@
 #pragma once
+#include <string>
 #include <string_view>
 
+#include "console/text_encoding.h"
 #include "scanner.h"
 
 // The counter's screens and messages, each placed with MoveCursor in the attributes in force.
@@ -10,6 +12,10 @@ void ShowBanner();
 
 // The help screen inside the banner's box; leaves the cursor at row 24, column 1.
 void ShowUsage();
+
+// The file name as the messages show it: its bytes read as the locale's text, each control
+// character as "?" (as ls shows names on a terminal), so that no name can steer the terminal.
+std::string ShownFileName(std::string_view file_name, TextEncoding locale);
 
 void ShowOpening(std::string_view file_name);
 void ShowCantOpen(std::string_view file_name);

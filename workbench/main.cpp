@@ -3,18 +3,24 @@
 #include <iostream>
 
 #include "console/console.h"
+#include "console/encoded_printer.h"
 #include "console/print_file.h"
 #include "console/print_pdf.h"
+#include "console/text_encoding.h"
 #include "menu/driver.h"
 #include "menu/workbench.h"
 #include "terminal/terminal.h"
 
 int main() {
+  // The screen is UTF-8 in every locale; the files follow the locale's charset.
+  const TextEncoding locale = LocaleTextEncoding();
   try {
     Terminal terminal;
     PrintFilePort printFile("LPT1.TXT");
-    PdfCopyPort printer(printFile, "LPT1.TXT", "LPT1.PDF");
+    EncodedPrinterPort encodedPrintFile(printFile, locale);
+    PdfCopyPort printer(encodedPrintFile, "LPT1.TXT", "LPT1.PDF");
     Console console(terminal, terminal, printer);
+    console.fileEncoding = locale;
     terminal.Show(console.screen);
     Workbench workbench(console);
     const int exitCode = RunWorkbench(workbench);

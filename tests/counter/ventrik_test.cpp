@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,28 +30,70 @@ struct Outcome {
   int exit_code = -1;
 };
 
-// A started VENTRIK whose standard output comes through a pipe.
+// A started VENTRIK whose standard output (or, when `stdout_path` is given, its standard
+// error) comes through a pipe.
 struct Child {
   pid_t pid = -1;
   int output = -1;
 };
 
-Child StartVentrik(const fs::path& directory, const std::vector<std::string>& arguments) {
+// How VENTRIK is started: the locale it runs in, and where its standard output goes instead of
+// the pipe ("" closes it).
+struct Launch {
+  std::string locale = "C";
+  std::optional<std::string> stdout_path;
+};
+
+// This process's environment with LC_ALL set to the locale, so that no test depends on the
+// machine's own.
+Launch InLocale(const std::string& locale) {
+  Launch launch;
+  launch.locale = locale;
+  return launch;
+}
+
+std::vector<std::string> EnvironmentWithLocale(const std::string& locale) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::string_view(*entry).substr(0, 7) != "LC_ALL=") entries.emplace_back(*entry);
+  entries.push_back("LC_ALL=" + locale);
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+Child StartVentrik(const fs::path& directory, const std::vector<std::string>& arguments,
+                   const Launch& launch = {}) {
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  if (!launch.stdout_path) {
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    if (launch.stdout_path->empty()) {
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.stdout_path->c_str(),
+                                       O_WRONLY, 0);
+    }
+  }
   posix_spawn_file_actions_addclose(&actions, ends[0]);
   posix_spawn_file_actions_addclose(&actions, ends[1]);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   std::vector<std::string> words{VENTRIK_PATH};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> environment = EnvironmentWithLocale(launch.locale);
   Child child;
-  EXPECT_EQ(posix_spawn(&child.pid, VENTRIK_PATH, &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&child.pid, VENTRIK_PATH, &actions, nullptr, Pointers(words).data(),
+                        Pointers(environment).data()),
+            0);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   child.output = ends[0];
@@ -79,8 +123,9 @@ int WaitForExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Outcome RunVentrik(const fs::path& directory, const std::vector<std::string>& arguments) {
-  Child child = StartVentrik(directory, arguments);
+Outcome RunVentrik(const fs::path& directory, const std::vector<std::string>& arguments,
+                   const Launch& launch = {}) {
+  Child child = StartVentrik(directory, arguments, launch);
   Outcome run;
   EXPECT_TRUE(ReadOutput(child.output, run.output));
   close(child.output);
@@ -100,27 +145,34 @@ class VentrikTest : public testing::Test {
   void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(directory_ / name, std::ios::binary) << bytes;
   }
-  Outcome RunWith(const std::vector<std::string>& arguments) {
-    return RunVentrik(directory_, arguments);
+  Outcome RunWith(const std::vector<std::string>& arguments, const Launch& launch = {}) {
+    return RunVentrik(directory_, arguments, launch);
   }
 
   fs::path directory_;
 };
 
-const std::string kBanner = [] {
+// The frame's six characters: top left, horizontal, top right, vertical, bottom left, bottom
+// right.
+std::string Banner(const std::vector<std::string>& frame) {
+  std::string bar;
+  for (int i = 0; i < 68; ++i) bar += frame[1];
   std::string bytes =
       "\x1b[2J\x1b[1m\x1b[33m\x1b[1;36HVENTRIK"
       "\x1b[36m\x1b[2;17HA Program that Counts BASIC Source Statements"
-      "\x1b[33m\x1b[3;5H\xda" +
-      std::string(68, '\xc4') + "\xbf";
+      "\x1b[33m\x1b[3;5H" +
+      frame[0] + bar + frame[2];
   for (int row = 4; row <= 17; ++row) {
     const std::string r = std::to_string(row);
-    bytes += "\x1b[" + r + ";5H\xb3\x1b[" + r + ";74H\xb3";
+    bytes += "\x1b[" + r + ";5H" + frame[3] + "\x1b[" + r + ";74H" + frame[3];
   }
-  bytes += "\x1b[18;5H\xc0" + std::string(68, '\xc4') + "\xd9";
+  bytes += "\x1b[18;5H" + frame[4] + bar + frame[5];
   bytes += "\x1b[33m\x1b[24;17HVENTRIK - Vers 2.2  Free to use, copy and share";
   return bytes;
-}();
+}
+
+const std::string kBanner = Banner({"\xda", "\xc4", "\xbf", "\xb3", "\xc0", "\xd9"});
+const std::string kUtf8Banner = Banner({"┌", "─", "┐", "│", "└", "┘"});
 
 const std::string kHelp =
     "\x1b[31m\x1b[4;32HH E L P is Here!"
@@ -227,6 +279,71 @@ TEST_F(VentrikTest, MessagesAppearBeforeTheScanEnds) {
   close(child.output);
   EXPECT_EQ(WaitForExit(child.pid), 0);
   EXPECT_EQ(output, kBanner + Open("SLOW.BAS") + Counts("1", "2"));
+}
+
+// In a UTF-8 locale the frame and a name's letters leave as UTF-8; in the C locale the same
+// name's bytes leave as they are, as code page 437.
+TEST_F(VentrikTest, WritesTheLocalesEncoding) {
+  const std::string name = "Müller.bas";  // the UTF-8 bytes a UTF-8 system names it with
+  WriteFile(name, "10 END\r\n");
+  const struct {
+    const char* locale;
+    std::string banner;
+  } cases[] = {{"C.UTF-8", kUtf8Banner}, {"C", kBanner}};
+  for (const auto& c : cases) {
+    for (const auto& [arguments, report] :
+         {std::pair{std::vector<std::string>{}, kHelp},
+          std::pair{std::vector<std::string>{name}, Open(name) + Counts("1", "1")}}) {
+      const Outcome run = RunWith(arguments, InLocale(c.locale));
+      EXPECT_EQ(run.output, c.banner + report) << c.locale;
+      EXPECT_EQ(run.exit_code, 0) << c.locale;
+    }
+  }
+  // A name that is not UTF-8 is read as code page 437; letters the code page lacks show as "?".
+  const Outcome cp437_name = RunWith({"M\x81ller.bas"}, InLocale("C.UTF-8"));
+  EXPECT_EQ(cp437_name.output, kUtf8Banner + CantOpen("Müller.bas"));
+  const Outcome foreign_name = RunWith({"日本.bas"}, InLocale("C.UTF-8"));
+  EXPECT_EQ(foreign_name.output, kUtf8Banner + CantOpen("??.bas"));
+}
+
+// Control characters of a name show as "?", so a name cannot set the window title or clear the
+// screen; the file is still opened by its real name.
+TEST_F(VentrikTest, ControlCharactersOfTheNameShowAsQuestionMarks) {
+  const std::string title = "\x1b]0;owned\x07.bas";
+  WriteFile(title, "10 A: B\r\n");
+  const struct {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {title, Open("?]0;owned?.bas") + Counts("1", "2")},
+      {"\x1b[2J\x7f\x9b"
+       "2J.bas",
+       CantOpen("?[2J?\x9b"
+                "2J.bas")},
+      {"tab\there\nnew.bas", CantOpen("tab?here?new.bas")},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunWith({c.name}, InLocale("C"));
+    EXPECT_EQ(run.output, kBanner + c.expected) << c.expected;
+  }
+  // In UTF-8 the C1 control U+009B (a CSI to some terminals) shows as "?" too.
+  const Outcome run = RunWith({"a\xc2\x9b"
+                               "2J.bas"},
+                              InLocale("C.UTF-8"));
+  EXPECT_EQ(run.output, kUtf8Banner + CantOpen("a?2J.bas"));
+}
+
+// A report that cannot be written is no success: one line on standard error, exit code 1.
+TEST_F(VentrikTest, AnOutputThatCannotBeWrittenFailsWithAMessage) {
+  WriteFile("prog.bas", "10 END\r\n");
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog.bas"}, {}}) {
+    for (const std::string output : {"/dev/full", ""}) {
+      const Outcome run = RunWith(arguments, {.locale = "C", .stdout_path = output});
+      const std::string reason = output.empty() ? "Bad file descriptor" : "No space left on device";
+      EXPECT_EQ(run.output, "VENTRIK: write error: " + reason + "\n") << output;
+      EXPECT_EQ(run.exit_code, 1) << output;
+    }
+  }
 }
 
 }  // namespace

@@ -56,4 +56,49 @@ TEST_F(Proposal, LetterheadThenReportPrintsOnePage) {
   EXPECT_EQ(page.find('\f'), page.size() - 3);  // one page
 }
 
+// The screen shows the same letters in every locale; FILE.DAT and the print file carry them in
+// the locale's charset: UTF-8 in a UTF-8 locale, code page 437 in the C locale.
+TEST_F(Proposal, LetterheadAndPrintFileFollowTheLocalesCharset) {
+  const struct {
+    const char* locale;
+    std::string name;
+    std::string customer;
+  } cases[] = {
+      {"C.UTF-8", "Müller & Söhne", "Jürgen Weiß"},
+      {"C", "M\x81ller & S\x94hne", "J\x81rgen Wei\xe1"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(directory_ / "LPT1.TXT");
+    SessionOptions options = Options();
+    options.environment.push_back(std::string("LC_ALL=") + c.locale);
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText(13, 20, kPrompt)) << c.locale;
+    session.Type("\x13");
+    ASSERT_TRUE(session.WaitForText(11, 5, "This is what's on File!"));
+    session.Type("y");
+    ASSERT_TRUE(session.WaitForText(12, 1, "Enter 1st Line"));
+    session.Type("Müller & Söhne\r1\r2\r3\r4\r");  // the terminal types UTF-8
+    ASSERT_TRUE(session.WaitForText(11, 5, "This is what's on File!"));
+    EXPECT_EQ(session.Text(5, 33, 14), "Müller & Söhne") << c.locale;
+    session.Type("n");
+    ASSERT_TRUE(session.WaitForText(13, 20, kPrompt));
+    session.Type("r");
+    ASSERT_TRUE(session.WaitForText(6, 5, "Enter Description of Software Project!"));
+    session.Type("x\r1\r");
+    ASSERT_TRUE(session.WaitForText(19, 2, "What to Change?"));
+    session.Type("P");
+    ASSERT_TRUE(session.WaitForText(22, 1, "Enter Customers Name!"));
+    session.Type("Jürgen Weiß\r\r\r\r\r");
+    ASSERT_TRUE(session.WaitForText(13, 20, kPrompt));
+    session.Type("\r");
+    EXPECT_EQ(session.WaitForExit(), 0);
+
+    EXPECT_EQ(ReadFile("FILE.DAT"), "\"" + c.name + "\",\"1\",\"2\",\"3\",\"4\"\r\n") << c.locale;
+    const std::string page = PrintFile();
+    EXPECT_EQ(page.substr(0, 32 + c.name.size() + 2), std::string(32, ' ') + c.name + "\r\n")
+        << c.locale;
+    EXPECT_NE(page.find("\r\n      " + c.customer + "\r\n"), std::string::npos) << c.locale;
+  }
+}
+
 }  // namespace

@@ -11,7 +11,8 @@
 
 // The workbench in a fresh directory, optionally holding the sample FILE.DAT, with its clock
 // running ten times as fast through Debian's libfaketime (which also shortens its waits), so
-// the 20-second splash takes two seconds.
+// the 20-second splash takes two seconds. It runs in the C locale unless a test asks for
+// another.
 class WorkbenchDirectory : public ::testing::Test {
  public:
   static constexpr const char* kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS";
@@ -36,7 +37,7 @@ class WorkbenchDirectory : public ::testing::Test {
     options.columns = columns;
     options.workingDirectory = directory_.string();
     options.environment = {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, "FAKETIME=+0 x10",
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+                           "ASAN_OPTIONS=verify_asan_link_order=0", "LC_ALL=C"};
     return options;
   }
 

@@ -180,4 +180,65 @@ TEST(WriteLetterheadFile, MissingDirectoryFailsWithPathNotFound) {
             error::kPathNotFound);
 }
 
+// Five items with letters of code page 437 and one it lacks, as stored under each rule.
+const std::string kUtf8File = "\"Müller & Söhne\",\"Straße 1\",\"日本\",\"x\",\"y\"\r\n";
+const std::string kCp437File =
+    "\"M\x81ller & S\x94hne\",\"Stra\xe1"
+    "e 1\",\"\",\"x\",\"y\"\r\n";
+
+TEST(ReadLetterheadFile, ReadsValidUtf8InAUtf8LocaleAndAnyOtherFileAsCodePage437) {
+  const struct {
+    const char* what;
+    std::string contents;
+    TextEncoding locale;
+    LetterheadLines lines;
+  } cases[] = {
+      {"UTF-8 file in a UTF-8 locale",
+       kUtf8File,
+       TextEncoding::kUtf8,
+       {"M\x81ller & S\x94hne",
+        "Stra\xe1"
+        "e 1",
+        "??", "x", "y"}},
+      {"code page 437 file in a UTF-8 locale",
+       kCp437File,
+       TextEncoding::kUtf8,
+       {"M\x81ller & S\x94hne",
+        "Stra\xe1"
+        "e 1",
+        "", "x", "y"}},
+      {"UTF-8 file in another locale",
+       kUtf8File,
+       TextEncoding::kCp437,
+       {"M\xc3\xbcller & S\xc3\xb6hne",
+        "Stra\xc3\x9f"
+        "e 1",
+        "\xe6\x97\xa5\xe6\x9c\xac", "x", "y"}},
+  };
+  for (const auto& c : cases) {
+    TempDirectory dir;
+    dir.Write("FILE.DAT", c.contents);
+    LetterheadLines lines;
+    ReadLetterheadFile(dir.Path(), lines, c.locale);
+    EXPECT_EQ(lines, c.lines) << c.what;
+  }
+}
+
+TEST(WriteLetterheadFile, WritesUtf8InAUtf8LocaleAndCodePage437Otherwise) {
+  const LetterheadLines lines{"M\x81ller & S\x94hne",
+                              "Stra\xe1"
+                              "e 1",
+                              "", "x", "y"};
+  for (const auto& [locale, bytes] :
+       {std::pair{TextEncoding::kUtf8, "\"Müller & Söhne\",\"Straße 1\",\"\",\"x\",\"y\"\r\n"},
+        std::pair{TextEncoding::kCp437, kCp437File.c_str()}}) {
+    TempDirectory dir;
+    WriteLetterheadFile(dir.Path(), lines, locale);
+    EXPECT_EQ(dir.Read("FILE.DAT"), bytes);
+    LetterheadLines read;
+    ReadLetterheadFile(dir.Path(), read, locale);
+    EXPECT_EQ(read, lines);
+  }
+}
+
 }  // namespace

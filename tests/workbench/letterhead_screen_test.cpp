@@ -149,4 +149,14 @@ TEST(LetterheadScreen, ShortFileShowsTheGeneralMessageWhereTheScreenLeftTheCurso
   EXPECT_EQ(visit.bench.wb.Letterhead, (LetterheadLines{"new 1", "new 2", "3", "4", "5"}));
 }
 
+// In a UTF-8 locale a UTF-8 file shows its letters, centred by their count of characters.
+TEST(LetterheadScreen, Utf8FileShowsItsLettersInAUtf8Locale) {
+  LetterheadVisit visit;
+  visit.bench.console.fileEncoding = TextEncoding::kUtf8;
+  visit.dir.Write("FILE.DAT", "\"Müller & Söhne\",\"a\",\"b\",\"c\",\"d\"\r\n");
+  visit.bench.keyboard.Type("n");
+  EXPECT_EQ(LetterheadScreen(visit.bench.wb), Step::kMainMenuRedraw);
+  EXPECT_EQ(RowText(visit.bench.screen, 5, 32, 16), " M\x81ller & S\x94hne ");
+}
+
 }  // namespace

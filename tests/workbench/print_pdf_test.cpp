@@ -133,6 +133,14 @@ TEST_F(PdfPrintTest, FailedPdfWriteKeepsOldPdfAndTheNewPage) {
   EXPECT_EQ(dir.Read("LPT1.TXT"), "page\r\n\f\r\n");
 }
 
+// Pages written under different locales share the print file; each is read in its own encoding.
+TEST_F(PdfPrintTest, EachPageIsReadInTheEncodingItWasWrittenIn) {
+  port.Send("caf\xc3\xa9 \xe2\x94\x80\r\n\f\r\n");  // UTF-8
+  port.Send("caf\x82 \xc4\r\n\f\r\n");              // code page 437
+  // As the PDF's Latin-1 text shows them; the second page starts with the first one's line end.
+  EXPECT_EQ(PdfPages(pdf), (Pages{{"caf\xe9 -"}, {"", "caf\xe9 -"}}));
+}
+
 TEST(PdfGlyph, TypedCharactersShowAsThemselvesOthersAsStandIns) {
   for (int code = 32; code < 127; ++code) EXPECT_EQ(PdfGlyph(code), code) << code;
   const struct {

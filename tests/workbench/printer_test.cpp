@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "console/encoded_printer.h"
 #include "failure.h"
 #include "fakes.h"
 
@@ -131,6 +132,32 @@ TEST(PrinterOutput, FailureInterruptsTheStatementAndKeepsWhatWasSent) {
     EXPECT_EQ(failure.code, error::kOutOfPaper);
   }
   EXPECT_EQ(port.bytes, "abcde");
+}
+
+// The line keeps counting characters; each reaches the print file in the locale's encoding.
+TEST(EncodedPrinterPort, SendsUtf8InAUtf8LocaleAndCodePage437Otherwise) {
+  const std::string umlauts(80, '\x81');  // 80 of code page 437's u with diaeresis
+  std::string utf8Umlauts;
+  for (int i = 0; i < 80; ++i) utf8Umlauts += "ü";
+  const struct {
+    TextEncoding encoding;
+    std::string bytes;
+  } cases[] = {
+      {TextEncoding::kUtf8, utf8Umlauts + "\r\n┌─┐\r\n\f"},
+      {TextEncoding::kCp437, umlauts + "\r\n\xda\xc4\xbf\r\n\f"},
+  };
+  for (const auto& c : cases) {
+    MemoryPrinter sink;
+    EncodedPrinterPort port(sink, c.encoding);
+    PrinterLine printer(port);
+    WriteRaw(printer, umlauts + "\xda\xc4\xbf");
+    printer.NewLine();
+    WriteRaw(printer, "\f");
+    EXPECT_EQ(sink.bytes, c.bytes);
+    EXPECT_EQ(printer.Column(), 1);
+    port.Close();
+    EXPECT_TRUE(sink.closed);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "console/ports.h"
 #include "console/printer.h"
 #include "console/screen.h"
+#include "console/text_encoding.h"
 
 // The screen model and the ports that every screen of the workbench works through.
 struct Console {
@@ -12,6 +13,8 @@ struct Console {
   KeyboardPort& keyboard;
   ClockPort& clock;
   PrinterLine printer;
+  // The charset of the user's files (FILE.DAT), from the locale.
+  TextEncoding fileEncoding = TextEncoding::kCp437;
 };
 
 // Console services that reach the ports.

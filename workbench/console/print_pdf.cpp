@@ -14,6 +14,7 @@
 
 #include "console/pdf_glyphs.h"
 #include "console/print_file.h"
+#include "console/text_encoding.h"
 #include "failure.h"
 
 namespace {
@@ -51,6 +52,18 @@ std::vector<Page> LayOutPages(std::string_view bytes) {
     }
   }
   return pages;  // bytes after the last form feed belong to a page not yet complete
+}
+
+// The print file's bytes as code page 437 text, each page (up to and with its form feed) read in
+// the encoding it was written in: printouts made under different locales share the file.
+std::string PrintedText(std::string_view bytes) {
+  std::string text;
+  while (!bytes.empty()) {
+    const std::size_t pageEnd = std::min(bytes.find('\f'), bytes.size() - 1) + 1;
+    text += ReadText(bytes.substr(0, pageEnd), TextEncoding::kUtf8);
+    bytes.remove_prefix(pageEnd);
+  }
+  return text;
 }
 
 [[noreturn]] void FailWithSystemError(int systemError) {
@@ -96,7 +109,7 @@ void WritePrintPdf(std::string_view printBytes, const std::string& pdfPath) {
   if (!pdf) Fail(error::kDeviceIoError);
   HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
   const HPDF_Font font = HPDF_GetFont(pdf.get(), "Courier", "WinAnsiEncoding");
-  for (const Page& page : LayOutPages(printBytes)) {
+  for (const Page& page : LayOutPages(PrintedText(printBytes))) {
     const HPDF_Page pdfPage = HPDF_AddPage(pdf.get());
     HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
     // A page longer than 66 lines is set closer so that it still fits.

@@ -28,5 +28,6 @@ class PdfCopyPort : public PrinterPort {
 };
 
 // Typesets the complete pages of print-file bytes (each ended by a form feed) into a PDF file:
-// Courier, 80 columns at 10 to the inch and 6 lines to the inch on US Letter.
+// Courier, 80 columns at 10 to the inch and 6 lines to the inch on US Letter. A page that is
+// valid UTF-8 is read as UTF-8, any other as code page 437.
 void WritePrintPdf(std::string_view printBytes, const std::string& pdfPath);

@@ -142,7 +142,8 @@ std::vector<std::string> ReadFileItems(std::string_view contents, std::size_t co
   return items;
 }
 
-void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines& lines) {
+void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines& lines,
+                        TextEncoding locale) {
   const std::filesystem::path path = directory / kLetterheadFileName;
   OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Descriptor() < 0) {
@@ -162,8 +163,11 @@ void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines&
   }
   file.Close();
 
+  // The separators are ASCII, so the items split alike in every encoding; the file as a whole
+  // decides which one it is in.
+  const TextEncoding encoding = EncodingOfBytes(contents, locale);
   const std::vector<std::string> items = ReadFileItems(contents, lines.size());
-  for (std::size_t i = 0; i < items.size(); ++i) lines[i] = items[i];
+  for (std::size_t i = 0; i < items.size(); ++i) lines[i] = DecodeText(items[i], encoding);
   if (items.size() < lines.size()) Fail(error::kInputPastEnd);
 }
 
@@ -178,10 +182,11 @@ std::string LetterheadWrittenForm(const LetterheadLines& lines) {
   return bytes + "\r\n";
 }
 
-void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines) {
+void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines,
+                         TextEncoding locale) {
   const std::filesystem::path path = directory / kLetterheadFileName;
   const std::filesystem::path newPath = path.string() + kNewFileSuffix;
-  const std::string bytes = LetterheadWrittenForm(lines);
+  const std::string bytes = EncodeText(LetterheadWrittenForm(lines), locale);
 
   ::unlink(newPath.c_str());  // a leftover of an interrupted run
   int systemError = 0;

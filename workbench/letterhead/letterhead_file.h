@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text_encoding.h"
+
 // The letterhead file FILE.DAT: five text items, written as one line of quoted items.
 
 using LetterheadLines = std::array<std::string, 5>;
@@ -17,17 +19,20 @@ inline constexpr char kLetterheadFileName[] = "FILE.DAT";
 // items come back when the contents end before an item has begun.
 std::vector<std::string> ReadFileItems(std::string_view contents, std::size_t count);
 
-// Reads five items from FILE.DAT in the directory into the lines, in order. A missing file
-// fails with 53; a file that ends before the fifth item fails with 62, after replacing the
-// lines whose items were read.
-void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines& lines);
+// Reads five items from FILE.DAT in the directory into the lines, in order, as code page 437
+// text read by the locale's rule. A missing file fails with 53; a file that ends before the
+// fifth item fails with 62, after replacing the lines whose items were read.
+void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines& lines,
+                        TextEncoding locale = TextEncoding::kCp437);
 
 // The bytes the workbench writes: "line1","line2","line3","line4","line5" CR LF. A double
 // quote cannot stand inside a quoted item, so one in a line is written as an apostrophe.
 std::string LetterheadWrittenForm(const LetterheadLines& lines);
 
-// Replaces FILE.DAT in the directory with the written form of the lines. The new contents go
+// Replaces FILE.DAT in the directory with the written form of the lines, in the locale's
+// encoding. The new contents go
 // to a file beside it that is renamed over the old one only when complete, so a failed write
 // (raised as a failure: 61 disk full, 25 device fault, 70 permission denied, ...) leaves the
 // old file as it was.
-void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines);
+void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines,
+                         TextEncoding locale = TextEncoding::kCp437);

@@ -26,7 +26,7 @@ void ShowLetterheadFromFile(Workbench& wb) {
   Screen& screen = wb.console.screen;
   screen.ClearView();
   screen.Locate(10, 35);  // a failure's message starts here
-  ReadLetterheadFile(kWorkingDirectory, wb.Letterhead);
+  ReadLetterheadFile(kWorkingDirectory, wb.Letterhead, wb.console.fileEncoding);
   for (int k = 1; k <= 5; ++k) {
     const std::string& line = wb.Letterhead[k - 1];
     screen.Locate(4 + k, CentringColumn(line.size()));
@@ -48,6 +48,6 @@ Step LetterheadScreen(Workbench& wb) {
     screen.NewLine();
     for (std::size_t i = 0; i < kUpdatePrompts.size(); ++i)
       wb.Letterhead[i] = InputLine(wb.console, kUpdatePrompts[i]);
-    WriteLetterheadFile(kWorkingDirectory, wb.Letterhead);
+    WriteLetterheadFile(kWorkingDirectory, wb.Letterhead, wb.console.fileEncoding);
   }
 }

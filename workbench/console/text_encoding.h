@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// How text crosses the boundary with the user's system. The programs think in code page 437;
+// the system speaks the charset of its locale. In a UTF-8 locale text leaves as UTF-8 and
+// enters as UTF-8 when it is valid UTF-8; in any other locale the bytes are code page 437 as
+// they are. ASCII is the same bytes under every rule.
+enum class TextEncoding { kCp437, kUtf8 };
+
+// The encoding for a locale's charset name, as nl_langinfo(CODESET) gives it.
+TextEncoding EncodingOfCodeset(std::string_view codeset);
+
+// The encoding of the locale the environment asks for. Reads the charset once and puts the
+// program back in the C locale, so that numbers are still written and read with a point.
+TextEncoding LocaleTextEncoding();
+
+// Code page 437 text as bytes in the encoding: codes 0 to 127 stay as they are (control codes
+// included), codes 128 to 255 become their UTF-8 characters.
+std::string EncodeText(std::string_view cp437Text, TextEncoding encoding);
+
+// The encoding that bytes from the system are read in: UTF-8 when the locale is UTF-8 and the
+// bytes are valid UTF-8 as a whole, else code page 437 (so files of older versions read the
+// same).
+TextEncoding EncodingOfBytes(std::string_view bytes, TextEncoding locale);
+
+// Bytes in the encoding as code page 437 text. A character the code page cannot hold, and a
+// byte that does not belong to valid UTF-8, becomes "?".
+std::string DecodeText(std::string_view bytes, TextEncoding encoding);
+
+// Bytes from the system as code page 437 text, in the encoding EncodingOfBytes picks.
+inline std::string ReadText(std::string_view bytes, TextEncoding locale) {
+  return DecodeText(bytes, EncodingOfBytes(bytes, locale));
+}

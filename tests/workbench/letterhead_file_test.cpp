@@ -200,6 +200,13 @@ TEST(ReadLetterheadFile, ReadsValidUtf8InAUtf8LocaleAndAnyOtherFileAsCodePage437
         "Stra\xe1"
         "e 1",
         "??", "x", "y"}},
+      {"UTF-8 file with a byte order mark",
+       "\xEF\xBB\xBF" + kUtf8File,
+       TextEncoding::kUtf8,
+       {"M\x81ller & S\x94hne",
+        "Stra\xe1"
+        "e 1",
+        "??", "x", "y"}},
       {"code page 437 file in a UTF-8 locale",
        kCp437File,
        TextEncoding::kUtf8,

@@ -101,6 +101,13 @@ TextEncoding EncodingOfBytes(std::string_view bytes, TextEncoding locale) {
                                                              : TextEncoding::kCp437;
 }
 
+std::string_view WithoutByteOrderMark(std::string_view bytes, TextEncoding encoding) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (encoding == TextEncoding::kUtf8 && bytes.starts_with(kByteOrderMark))
+    bytes.remove_prefix(kByteOrderMark.size());
+  return bytes;
+}
+
 std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
   if (encoding == TextEncoding::kCp437) return std::string(bytes);
   std::string text;

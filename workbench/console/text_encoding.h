@@ -24,6 +24,10 @@ std::string EncodeText(std::string_view cp437Text, TextEncoding encoding);
 // same).
 TextEncoding EncodingOfBytes(std::string_view bytes, TextEncoding locale);
 
+// The bytes without the UTF-8 byte order mark that some editors put at the start of a UTF-8
+// file; a mark of the encoding, not a character of the text.
+std::string_view WithoutByteOrderMark(std::string_view bytes, TextEncoding encoding);
+
 // Bytes in the encoding as code page 437 text. A character the code page cannot hold, and a
 // byte that does not belong to valid UTF-8, becomes "?".
 std::string DecodeText(std::string_view bytes, TextEncoding encoding);

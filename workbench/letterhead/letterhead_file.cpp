@@ -166,7 +166,8 @@ void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines&
   // The separators are ASCII, so the items split alike in every encoding; the file as a whole
   // decides which one it is in.
   const TextEncoding encoding = EncodingOfBytes(contents, locale);
-  const std::vector<std::string> items = ReadFileItems(contents, lines.size());
+  const std::vector<std::string> items =
+      ReadFileItems(WithoutByteOrderMark(contents, encoding), lines.size());
   for (std::size_t i = 0; i < items.size(); ++i) lines[i] = DecodeText(items[i], encoding);
   if (items.size() < lines.size()) Fail(error::kInputPastEnd);
 }

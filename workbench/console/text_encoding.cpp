@@ -27,24 +27,26 @@ std::optional<Utf8Character> FirstUtf8Character(std::string_view bytes) {
   const auto lead = static_cast<std::uint8_t>(bytes.front());
   if (lead < 0x80) return Utf8Character{lead, 1};
   std::size_t length = 0;
-  char32_t codePoint = 0;
-  char32_t smallest = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, codePoint = lead & 0x1F, smallest = 0x80;
+    length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, codePoint = lead & 0x0F, smallest = 0x800;
+    length = 3;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, codePoint = lead & 0x07, smallest = 0x10000;
+    length = 4;
   } else {
     return std::nullopt;
   }
+  // The smallest code point that needs each length: anything below is an overlong form.
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t codePoint = lead & (0x7F >> length);
   if (bytes.size() < length) return std::nullopt;
   for (std::size_t i = 1; i < length; ++i) {
     const auto next = static_cast<std::uint8_t>(bytes[i]);
     if ((next & 0xC0) != 0x80) return std::nullopt;
     codePoint = (codePoint << 6) | (next & 0x3F);
   }
-  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
+      (codePoint >= 0xD800 && codePoint <= 0xDFFF))
     return std::nullopt;
   return Utf8Character{codePoint, length};
 }

@@ -169,11 +169,9 @@ TEST_F(KovadrinTerminal, TheShellsScreenIsKeptInTheScrollback) {
                        KOVADRIN_PATH};
   TerminalSession session(options);
   ASSERT_TRUE(WaitForMainMenu(session)) << session.Output();
-  const std::vector<std::string>& scrollback = session.Screen().Scrollback();
-  const auto one = std::find(scrollback.begin(), scrollback.end(), "shell line one");
-  ASSERT_NE(one, scrollback.end());
-  ASSERT_NE(one + 1, scrollback.end());
-  EXPECT_EQ(*(one + 1), "shell line two");
+  // Just the rows above the cursor, with no blank rows padding them.
+  EXPECT_EQ(session.Screen().Scrollback(),
+            (std::vector<std::string>{"shell line one", "shell line two"}));
   session.Type("\r");
   EXPECT_EQ(session.WaitForExit(), 0);
 }

@@ -26,10 +26,11 @@ constexpr std::string_view kPasteOff = "\x1b[?2004l";
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
-// Line feeds on the bottom row scroll what the shell showed into the terminal's scrollback,
-// where the user can still read it; the grid is drawn on the emptied screen.
+// Scrolls what the shell showed above the cursor into the terminal's scrollback, where the user
+// can still read it; the grid is then drawn on the emptied screen. From the cursor's row, one
+// line feed fewer than the terminal has rows scrolls exactly the rows above it off the top.
 std::string ScrollShellAway(int rows) {
-  return "\x1b[" + std::to_string(rows) + "H" + std::string(static_cast<std::size_t>(rows), '\n');
+  return "\r" + std::string(static_cast<std::size_t>(std::max(rows - 1, 0)), '\n');
 }
 
 // The workbench's modes: bytes as typed, no echo, no line editing, no output translation (so

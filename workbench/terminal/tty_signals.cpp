@@ -117,6 +117,16 @@ void OnResize(int) {
   errno = savedErrno;
 }
 
+// Whether the signal ends the program as things stand: by its default action, or as a crash,
+// which any handler already there (a sanitizer's) reports and then ends. A handler set for
+// another signal (a profiler's SIGPROF) decides what that signal means: it is left alone.
+bool EndsTheProgram(int signal) {
+  struct sigaction current {};
+  sigaction(signal, nullptr, &current);
+  const bool crash = IsFault(signal) || signal == SIGABRT;
+  return (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) || crash;
+}
+
 void InstallOne(int signal, const struct sigaction& action) {
   struct sigaction previous {};
   sigaction(signal, nullptr, &previous);
@@ -144,7 +154,9 @@ void Install(int inputFd, int outputFd, const termios& saved, const termios& raw
   fatal.sa_flags = SA_SIGINFO;
   sigemptyset(&fatal.sa_mask);
   ForEachFatalSignal([&fatal](int signal) { sigaddset(&fatal.sa_mask, signal); });
-  ForEachFatalSignal([&fatal](int signal) { InstallOne(signal, fatal); });
+  ForEachFatalSignal([&fatal](int signal) {
+    if (EndsTheProgram(signal)) InstallOne(signal, fatal);
+  });
 
   struct sigaction other {};
   other.sa_flags = SA_RESTART;

@@ -29,12 +29,12 @@ class FuzzKeyboard : public KeyboardPort {
   FuzzKeyboard(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   void Watch(const Screen& screen) { screen_ = &screen; }
 
-  std::string PollKey() override {
+  Keystroke PollKey() override {
     CheckCursor(*screen_);
-    if (at_ >= size_) return "\r";
+    if (at_ >= size_) return {"\r"};
     const char c = static_cast<char>(data_[at_++]);
-    if (c != 0 || at_ >= size_) return std::string(1, c);
-    return std::string{'\0', static_cast<char>(data_[at_++])};
+    if (c != 0 || at_ >= size_) return {std::string(1, c)};
+    return {std::string{'\0', static_cast<char>(data_[at_++])}};
   }
   void WaitForKey() override {}
   void Flush() override { at_ = size_; }

@@ -6,7 +6,8 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev googletest
   clang clang-format libclang-rt-14-dev
-  libvterm-dev faketime
+  libvterm-dev faketime tmux
+  libncurses-dev
   libhpdf-dev poppler-utils
   groff-base man-db dpkg-dev file
 )

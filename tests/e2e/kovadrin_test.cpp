@@ -230,6 +230,9 @@ TEST_F(Kovadrin, CtrlZSuspendsAndResumesWithAFullRepaint) {
   })) << session.Output();
   EXPECT_TRUE(SameModes(session.Modes(), session.InitialModes()));
   EXPECT_TRUE(session.Screen().CursorState().visible);
+  const std::size_t stopped = session.Output().find("[stopped 148]");
+  EXPECT_GT(session.Output().rfind("\x1b[?2004l", stopped),
+            session.Output().rfind("\x1b[?2004h", stopped));  // bracketed paste off meanwhile
 
   session.Type("\r");  // the shell reads its line and continues the workbench
   ASSERT_TRUE(session.WaitUntil([&] {
@@ -238,6 +241,7 @@ TEST_F(Kovadrin, CtrlZSuspendsAndResumesWithAFullRepaint) {
   })) << session.Output();
   EXPECT_EQ(session.Text(25, 1, 10), "          ");  // the shell's lines are painted over
   EXPECT_FALSE(SameModes(session.Modes(), session.InitialModes()));
+  EXPECT_GT(session.Output().rfind("\x1b[?2004h"), stopped);  // and on again
   session.Type("\r");
   ASSERT_TRUE(session.WaitUntil([&] {
     return session.Output().find("[done 0]") != std::string::npos;

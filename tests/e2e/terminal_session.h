@@ -25,8 +25,9 @@ struct SessionOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
-  std::string workingDirectory;          // empty: the test's own
-  std::vector<std::string> environment;  // extra NAME=value entries; TERM=xterm-256color is set
+  std::string workingDirectory;  // empty: the test's own
+  // Extra NAME=value entries (a NAME alone removes it); TERM=xterm-256color is set.
+  std::vector<std::string> environment;
 };
 
 class TerminalSession {

@@ -53,6 +53,9 @@ VirtualScreen::VirtualScreen(int rows, int columns)
       return OnTermProp(property, value, user);
     };
     set.bell = OnBell;
+    set.sb_pushline = [](int width, const VTermScreenCell* cells, void* user) {
+      return OnScrollOff(width, cells, user);
+    };
     return set;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -98,6 +101,10 @@ VirtualScreen::Colors VirtualScreen::ColorsAt(int row, int column) const {
   return Colors{PaletteIndex(cell.fg, true), PaletteIndex(cell.bg, false), cell.attrs.blink != 0};
 }
 
+bool VirtualScreen::BoldAt(int row, int column) const {
+  return CellAt(screen_, row, column).attrs.bold != 0;
+}
+
 VirtualScreen::Cursor VirtualScreen::CursorState() const {
   VTermPos position{};
   vterm_state_get_cursorpos(state_, &position);
@@ -129,5 +136,15 @@ int VirtualScreen::OnTermProp(int property, void* value, void* user) {
 
 int VirtualScreen::OnBell(void* user) {
   ++static_cast<VirtualScreen*>(user)->bells_;
+  return 1;
+}
+
+int VirtualScreen::OnScrollOff(int columns, const void* cells, void* user) {
+  const auto* row = static_cast<const VTermScreenCell*>(cells);
+  std::string text;
+  for (int column = 0; column < columns; ++column)
+    AppendUtf8(text, row[column].chars[0] == 0 ? U' ' : row[column].chars[0]);
+  text.erase(text.find_last_not_of(' ') + 1);
+  static_cast<VirtualScreen*>(user)->scrollback_.push_back(std::move(text));
   return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -38,6 +39,7 @@ class VirtualScreen {
     bool operator==(const Colors&) const = default;
   };
   Colors ColorsAt(int row, int column) const;
+  bool BoldAt(int row, int column) const;
 
   struct Cursor {
     int row;
@@ -51,10 +53,14 @@ class VirtualScreen {
   int Bells() const { return bells_; }
   // Whether the program ever switched to the alternate screen.
   bool UsedAlternateScreen() const { return usedAlternateScreen_; }
+  // The text of the rows scrolled off the top into the scrollback, oldest first, with the
+  // blanks at their ends dropped.
+  const std::vector<std::string>& Scrollback() const { return scrollback_; }
 
  private:
   static int OnTermProp(int property, void* value, void* user);
   static int OnBell(void* user);
+  static int OnScrollOff(int columns, const void* cells, void* user);
 
   VTerm* vterm_;
   VTermScreen* screen_;
@@ -67,4 +73,5 @@ class VirtualScreen {
   int cursorShape_ = 1;
   bool usedAlternateScreen_ = false;
   std::string replies_;
+  std::vector<std::string> scrollback_;
 };

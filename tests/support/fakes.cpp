@@ -5,16 +5,20 @@
 #include "failure.h"
 
 void ScriptedKeyboard::Type(std::string_view text) {
-  for (char c : text) keys_.emplace_back(1, c);
+  for (char c : text) keys_.push_back(Keystroke{std::string(1, c)});
 }
 
 void ScriptedKeyboard::Press(const std::string& keystroke) {
-  keys_.push_back(keystroke);
+  keys_.push_back(Keystroke{keystroke});
 }
 
-std::string ScriptedKeyboard::PollKey() {
+void ScriptedKeyboard::Paste(std::string_view text) {
+  for (char c : text) keys_.push_back(Keystroke{std::string(1, c), true});
+}
+
+Keystroke ScriptedKeyboard::PollKey() {
   if (keys_.empty()) return {};
-  std::string key = keys_.front();
+  Keystroke key = keys_.front();
   keys_.pop_front();
   return key;
 }

@@ -19,14 +19,16 @@ class ScriptedKeyboard : public KeyboardPort {
   void Type(std::string_view text);
   // One keystroke, e.g. key::Extended(key::kLeft).
   void Press(const std::string& keystroke);
+  // Each character of the text is one pasted keystroke.
+  void Paste(std::string_view text);
   bool Empty() const { return keys_.empty(); }
 
-  std::string PollKey() override;
+  Keystroke PollKey() override;
   void WaitForKey() override;
   void Flush() override { keys_.clear(); }
 
  private:
-  std::deque<std::string> keys_;
+  std::deque<Keystroke> keys_;
 };
 
 // A clock that stands still until the program sleeps; sleeping moves it on.

@@ -25,7 +25,7 @@ std::string Printable(const std::string& bytes) {
 
 std::vector<std::string> Keys(KeyDecoder& decoder) {
   std::vector<std::string> keys;
-  while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+  while (decoder.HasKey()) keys.push_back(decoder.TakeKey().text);
   return keys;
 }
 
@@ -78,7 +78,7 @@ TEST(KeyDecoder, TurnsTerminalInputIntoPcKeystrokes) {
       {"\x1b[1;2P\x1b[15;5~\x1b[24;3~", {Ext(84), Ext(98), Ext(140)}},
       {"\x1b[Z", {Ext(15)}},
       // Unknown sequences vanish whole, and the keys after them still count.
-      {"\x1b[200~x", {"x"}},
+      {"\x1b[201~x", {"x"}},
       {"\x1b[?1;2cq", {"q"}},
       {"\x1b[<0;10;5Mw", {"w"}},
       {"\x1b[16~\x1b[99~\x1b[2 qk", {"k"}},
@@ -103,12 +103,12 @@ TEST(KeyDecoder, TurnsTerminalInputIntoPcKeystrokes) {
 TEST(KeyDecoder, LoneEscapeWaitsForTheQuietTime) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");
-  EXPECT_TRUE(decoder.Waiting());
+  EXPECT_TRUE(decoder.QuietLimit().has_value());
   decoder.Quiet(milliseconds(49));
   EXPECT_FALSE(decoder.HasKey());
   decoder.Quiet(milliseconds(50));
   EXPECT_EQ(Keys(decoder), std::vector<std::string>{Ch(27)});
-  EXPECT_FALSE(decoder.Waiting());
+  EXPECT_FALSE(decoder.QuietLimit().has_value());
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsAreJoined) {
@@ -127,7 +127,7 @@ TEST(KeyDecoder, CutOffSequenceIsDroppedNeverTakenForEscape) {
     decoder.Feed(partial);
     decoder.Quiet(KeyDecoder::kEscapeDelay);
     EXPECT_FALSE(decoder.HasKey()) << Printable(partial);
-    EXPECT_FALSE(decoder.Waiting()) << Printable(partial);
+    EXPECT_FALSE(decoder.QuietLimit().has_value()) << Printable(partial);
     decoder.Feed("a");
     EXPECT_EQ(Keys(decoder), std::vector<std::string>{"a"}) << Printable(partial);
   }
@@ -140,6 +140,80 @@ TEST(KeyDecoder, ClearDropsKeysAndPartialInput) {
   EXPECT_FALSE(decoder.HasKey());
   decoder.Feed("5D");  // the rest of the dropped sequence reads as plain keys
   EXPECT_EQ(Keys(decoder), (std::vector<std::string>{"5", "D"}));
+}
+
+// Keystrokes with a "+" before each pasted one.
+std::vector<std::string> MarkedKeys(KeyDecoder& decoder) {
+  std::vector<std::string> keys;
+  while (decoder.HasKey()) {
+    const Keystroke keystroke = decoder.TakeKey();
+    keys.push_back((keystroke.pasted ? "+" : "") + keystroke.text);
+  }
+  return keys;
+}
+
+TEST(KeyDecoder, BracketedPasteGivesPastedCharactersWithoutControls) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"\x1b[200~ab\r\ncd\x1b[201~e\r", {"+a", "+b", "+c", "+d", "e", Ch(13)}},
+      // Tab, Ctrl-C, Delete and Escape are dropped; the rest of a sequence is only text.
+      {"\x1b[200~\t\x03\x7f\x1b[Ax\x1b[201~", {"+[", "+A", "+x"}},
+      {"\x1b[200~\xc3\xa9\xe2\x98\xba!\x1b[201~", {"+" + Ch(130), "+!"}},  // ☺ is code 1
+      {"\x1b[200~\x1b[201~\x1b[A", {Ext(key::kUp)}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder whole;
+    whole.Feed(c.bytes);
+    EXPECT_EQ(MarkedKeys(whole), c.keys) << Printable(c.bytes);
+    KeyDecoder byteByByte;
+    for (char byte : c.bytes) byteByByte.Feed(std::string(1, byte));
+    EXPECT_EQ(MarkedKeys(byteByByte), c.keys) << Printable(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, PasteWithoutItsEndMarkerEndsAfterAQuietTime) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[200~ab");
+  EXPECT_EQ(decoder.QuietLimit(), KeyDecoder::kPasteDelay);
+  decoder.Quiet(KeyDecoder::kEscapeDelay);
+  decoder.Feed("c");
+  decoder.Quiet(KeyDecoder::kPasteDelay);
+  EXPECT_FALSE(decoder.QuietLimit().has_value());
+  decoder.Feed("d\r");
+  EXPECT_EQ(MarkedKeys(decoder), (std::vector<std::string>{"+a", "+b", "+c", "d", Ch(13)}));
+}
+
+TEST(KeyDecoder, OverlongSequenceIsSwallowedWithoutBeingKept) {
+  const std::string body = "\x1b[" + std::string(KeyDecoder::kMaxSequence, '1');
+  // In one piece, in any case: no key is this long.
+  EXPECT_EQ(Decode(body + "~a"), std::vector<std::string>{"a"});
+  EXPECT_EQ(Decode("\x1bO" + std::string(KeyDecoder::kMaxSequence, '5') + "Pb"),
+            std::vector<std::string>{"b"});
+
+  // A mebibyte of an unterminated sequence, read as a terminal delivers it.
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[");
+  const std::string chunk(4096, ';');
+  for (int read = 0; read < 256; ++read) {
+    decoder.Feed(chunk);
+    ASSERT_LE(decoder.PendingBytes(), KeyDecoder::kMaxSequence) << read;
+  }
+  decoder.Feed("~a");
+  EXPECT_EQ(Keys(decoder), std::vector<std::string>{"a"});
+
+  // Broken off by a control key, which still counts.
+  decoder.Feed(body + ";;\r");
+  EXPECT_EQ(Keys(decoder), std::vector<std::string>{Ch(13)});
+}
+
+TEST(KeyDecoder, KeysWaitingAreCapped) {
+  KeyDecoder decoder;
+  decoder.Feed(std::string(KeyDecoder::kMaxKeys + 100, 'k'));
+  EXPECT_EQ(Keys(decoder).size(), KeyDecoder::kMaxKeys);
+  decoder.Feed("z");
+  EXPECT_EQ(Keys(decoder), std::vector<std::string>{"z"});
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ using Colors = VirtualScreen::Colors;
 
 // Draws frames of a Screen onto an emulated terminal.
 struct Display {
-  explicit Display(TerminalSize terminalSize = {25, 80})
-      : size(terminalSize), terminal(terminalSize.rows, terminalSize.columns) {}
+  explicit Display(TerminalSize terminalSize = {25, 80}, int colors = 16)
+      : size(terminalSize), terminal(terminalSize.rows, terminalSize.columns), renderer(colors) {}
 
   std::string Draw() {
     std::string frame = renderer.Frame(screen, size);
@@ -58,6 +58,30 @@ TEST(Renderer, ShowsGlyphsAndColoursOfEveryCell) {
   EXPECT_EQ(t.ColorsAt(5, 24), (Colors{12, 0, true}));
   EXPECT_EQ(t.ColorsAt(25, 80), (Colors{3, 1, false}));  // brown on red
   EXPECT_EQ(t.ColorsAt(1, 1), (Colors{9, 0, false}));    // cleared in light red on black
+}
+
+// A terminal of eight colours has no bright forms: a bright foreground is bold in its base
+// colour, a bright border its base colour.
+TEST(Renderer, ShowsBrightColoursAsBoldOnAnEightColourTerminal) {
+  Display display({30, 100}, 8);
+  display.screen.SetColor(7, 0, 9);
+  display.screen.SetView();
+  display.screen.ClearView();
+  Write(display.screen, 3, 1, "Y", 14, 1);
+  Write(display.screen, 3, 2, "b", 6, 1);
+  Write(display.screen, 3, 3, "W", 15);
+  Write(display.screen, 3, 4, "w", 7);
+  display.Draw();
+
+  const VirtualScreen& t = display.terminal;
+  EXPECT_EQ(t.ColorsAt(3, 1), (Colors{3, 4, false}));  // yellow: bold brown on blue
+  EXPECT_TRUE(t.BoldAt(3, 1));
+  EXPECT_EQ(t.ColorsAt(3, 2), (Colors{3, 4, false}));  // brown itself is not bold
+  EXPECT_FALSE(t.BoldAt(3, 2));
+  EXPECT_EQ(t.ColorsAt(3, 3), (Colors{7, 0, false}));
+  EXPECT_TRUE(t.BoldAt(3, 3));
+  EXPECT_FALSE(t.BoldAt(3, 4));
+  EXPECT_EQ(t.ColorsAt(1, 81).background, 4);  // light blue border: blue
 }
 
 TEST(Renderer, SendsOnlyWhatChanged) {

@@ -37,6 +37,19 @@ TEST(WaitForSpace, AnyKeyEndsTheWaitAndItsCodeIsReturned) {
   EXPECT_EQ(WaitForSpace(bench.console), 0);
 }
 
+// A paste is text, not a choice: prompts that take a single key wait for a key struck.
+TEST(SingleKeyPrompts, IgnorePastedText) {
+  TestBench bench;
+  bench.screen.SetView(3, 23);
+  bench.keyboard.Paste("m\r ");
+  bench.keyboard.Type("q");
+  EXPECT_EQ(ReadMenuKey(bench.console), "Q");
+  bench.keyboard.Paste(" ");
+  bench.keyboard.Type("\r");
+  EXPECT_EQ(WaitForSpace(bench.console), 13);
+  EXPECT_TRUE(bench.keyboard.Empty());
+}
+
 struct EnterTextTest : ::testing::Test {
   TestBench bench;
   std::string Enter(int length = 70) { return EnterText(bench.console, 7, 5, length); }
@@ -50,6 +63,13 @@ TEST_F(EnterTextTest, DrawsFieldAndTakesTypedText) {
   EXPECT_EQ(Field(71), "ab" + std::string(68, '*') + " ");
   EXPECT_EQ(bench.screen.CursorRow(), 8);
   EXPECT_EQ(bench.screen.Column(), 1);
+}
+
+TEST_F(EnterTextTest, TakesPastedTextAsTyped) {
+  bench.keyboard.Paste("Jo Ann");
+  bench.keyboard.Type("\r");
+  EXPECT_EQ(Enter(8), "Jo Ann");
+  EXPECT_EQ(Field(8), "Jo Ann**");
 }
 
 TEST_F(EnterTextTest, BackspaceToEmptyRedrawsTheField) {

@@ -276,7 +276,7 @@ TEST(HelpPages, EnterLeadsBackToTheHelpMenuAndEnterThereToTheMainMenu) {
 // Records the location number in force whenever the screen waits for a key.
 class LocationRecordingKeyboard : public ScriptedKeyboard {
  public:
-  std::string PollKey() override {
+  Keystroke PollKey() override {
     locations.push_back(CurrentLocation());
     return ScriptedKeyboard::PollKey();
   }

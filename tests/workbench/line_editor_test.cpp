@@ -93,6 +93,15 @@ TEST_F(LineEditorTest, InputLineKeepsCommasAndQuotes) {
   EXPECT_EQ(bench.screen.CursorRow(), 5);
 }
 
+TEST_F(LineEditorTest, PastedTextIsTypedIntoTheEntry) {
+  bench.screen.Locate(3, 1);
+  bench.keyboard.Type("1");
+  bench.keyboard.Paste("2.5");
+  bench.keyboard.Type("\r");
+  EXPECT_EQ(InputValue(bench.console, "", true, true), 12.5f);
+  EXPECT_EQ(RowText(bench.screen, 3, 1, 5), "12.5 ");
+}
+
 // Each case types keys into an empty entry and expects the line that Enter returns.
 TEST_F(LineEditorTest, EditingKeys) {
   const std::string left = key::Extended(key::kLeft), right = key::Extended(key::kRight),

@@ -1,14 +1,17 @@
 #include "console/console.h"
 
 std::string PollKey(Console& console) {
-  return console.keyboard.PollKey();
+  return console.keyboard.PollKey().text;
 }
 
-std::string WaitForKeystroke(Console& console) {
+std::string WaitForKeystroke(Console& console, PastedText pasted) {
   for (;;) {
-    std::string key = PollKey(console);
-    if (!key.empty()) return key;
-    console.keyboard.WaitForKey();
+    Keystroke key = console.keyboard.PollKey();
+    if (key.text.empty()) {
+      console.keyboard.WaitForKey();
+    } else if (!key.pasted || pasted == PastedText::kType) {
+      return std::move(key.text);
+    }
   }
 }
 

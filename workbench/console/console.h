@@ -19,7 +19,11 @@ struct Console {
 
 // Console services that reach the ports.
 std::string PollKey(Console& console);
+
+// What a routine does with pasted text: a prompt that takes a single key ignores it, an entry
+// takes it as typed.
+enum class PastedText { kIgnore, kType };
 // Polls the keyboard until a keystroke comes and returns it as it is (never empty, no echo);
 // between polls it blocks instead of spinning.
-std::string WaitForKeystroke(Console& console);
+std::string WaitForKeystroke(Console& console, PastedText pasted = PastedText::kIgnore);
 float SecondsSinceMidnight(Console& console);

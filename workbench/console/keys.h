@@ -1,6 +1,14 @@
 #pragma once
 #include <string>
 
+// A keystroke as the keyboard delivers it. Its text is one character, or code 0 and the scan
+// code of an extended key. A pasted keystroke is a character of text pasted into the terminal
+// rather than a key struck: entries take it as typed, single-key prompts ignore it.
+struct Keystroke {
+  std::string text;
+  bool pasted = false;
+};
+
 // PC keystrokes as PollKey returns them: one character, or code 0 and the scan code.
 namespace key {
 inline std::string Extended(int scanCode) {

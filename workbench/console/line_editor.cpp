@@ -31,7 +31,7 @@ class LineEditor {
   std::string Read() {
     screen_.BeginEditing(false);
     for (;;) {
-      const std::string key = WaitForKeystroke(console_);
+      const std::string key = WaitForKeystroke(console_, PastedText::kType);
       if (key[0] == key::kEnter) break;
       Handle(key);
       ShowCursor();

@@ -2,15 +2,16 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
+
 // The workbench reaches the keyboard, the clock and the printer only through these ports, so
 // tests can put scripted or faulty ones in their place.
 
 class KeyboardPort {
  public:
   virtual ~KeyboardPort() = default;
-  // The next keystroke, or empty text at once when none waits: one character, or code 0 and
-  // the scan code for an extended key.
-  virtual std::string PollKey() = 0;
+  // The next keystroke, or one of empty text at once when none waits.
+  virtual Keystroke PollKey() = 0;
   // Blocks until a keystroke waits. The real port shows the screen first.
   virtual void WaitForKey() = 0;
   // Drops every keystroke that waits.

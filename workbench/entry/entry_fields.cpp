@@ -35,7 +35,7 @@ std::string EnterText(Console& console, int row, int column, int length) {
   DrawStarField(screen, row, column, length);
   std::string text;
   for (;;) {
-    const std::string key = WaitForKeystroke(console);
+    const std::string key = WaitForKeystroke(console, PastedText::kType);
     const int code = static_cast<unsigned char>(key[0]);
     const bool erases = code == key::kBackspace && !text.empty();
     if (code != key::kEnter && !IsTextCharacter(code) && !erases) {

@@ -1,5 +1,6 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,20 @@
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr int kPasteStart = 200;
+
+bool IsCsiParameter(char c) {
+  return c >= 0x20 && c <= 0x3F;  // parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F
+}
+
+bool IsSs3Parameter(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsFinal(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
 
 // PC scan codes of a key alone and with Shift, Ctrl or Alt held.
 struct ScanCodes {
@@ -182,6 +197,7 @@ bool IsContinuation(char c) {
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes) {
+  if (overlong_ != Overlong::kNone) bytes.remove_prefix(SkipOverlong(bytes));
   pending_.append(bytes);
   std::size_t used = 0;
   while (used < pending_.size()) {
@@ -193,16 +209,27 @@ void KeyDecoder::Feed(std::string_view bytes) {
 }
 
 void KeyDecoder::Quiet(std::chrono::milliseconds elapsed) {
-  if (pending_.empty() || elapsed < kEscapeDelay) return;
-  if (pending_.size() == 1 && pending_[0] == kEsc) Emit(std::string(1, key::kEscape));
-  // A sequence cut off this long is not finished by anything later: drop it, never mistaking
-  // it for Escape (which would erase a whole entry in the line editor).
-  pending_.clear();
+  if (elapsed >= kEscapeDelay) {
+    if (pending_.size() == 1 && pending_[0] == kEsc && !pasting_)
+      Emit(std::string(1, key::kEscape));
+    // A sequence cut off this long is not finished by anything later: drop it, never mistaking
+    // it for Escape (which would erase a whole entry in the line editor).
+    pending_.clear();
+    overlong_ = Overlong::kNone;
+  }
+  // A paste whose end marker got lost must not keep every later key from counting as struck.
+  if (elapsed >= kPasteDelay) pasting_ = false;
 }
 
-std::string KeyDecoder::TakeKey() {
+std::optional<std::chrono::milliseconds> KeyDecoder::QuietLimit() const {
+  if (!pending_.empty() || overlong_ != Overlong::kNone) return kEscapeDelay;
+  if (pasting_) return kPasteDelay;
+  return std::nullopt;
+}
+
+Keystroke KeyDecoder::TakeKey() {
   if (keys_.empty()) return {};
-  std::string keystroke = std::move(keys_.front());
+  Keystroke keystroke = std::move(keys_.front());
   keys_.pop_front();
   return keystroke;
 }
@@ -210,11 +237,31 @@ std::string KeyDecoder::TakeKey() {
 void KeyDecoder::Clear() {
   keys_.clear();
   pending_.clear();
+  overlong_ = Overlong::kNone;
+}
+
+void KeyDecoder::Emit(std::string text) {
+  const auto code = static_cast<unsigned char>(text[0]);
+  if (pasting_ && (code < 32 || code == 127)) return;  // controls inside a paste are dropped
+  if (keys_.size() >= kMaxKeys) return;                // a full keyboard buffer takes no more
+  keys_.push_back(Keystroke{std::move(text), pasting_});
+}
+
+// Pre: a sequence longer than kMaxSequence is being swallowed. Skips its further parameter
+// bytes and its final byte, and returns how many bytes that is.
+std::size_t KeyDecoder::SkipOverlong(std::string_view bytes) {
+  const auto isParameter = overlong_ == Overlong::kCsi ? IsCsiParameter : IsSs3Parameter;
+  std::size_t used = 0;
+  while (used < bytes.size() && isParameter(bytes[used])) ++used;
+  if (used == bytes.size()) return used;
+  overlong_ = Overlong::kNone;
+  return IsFinal(bytes[used]) ? used + 1 : used;  // broken off by a control byte: kept
 }
 
 // Each Decode... reads one keystroke from the front of the bytes and returns how many bytes it
 // used, or 0 when more bytes are needed to tell.
 std::size_t KeyDecoder::Decode(std::string_view bytes) {
+  if (pasting_) return DecodePasted(bytes);
   const auto first = static_cast<unsigned char>(bytes[0]);
   if (first == kEsc) return DecodeEscape(bytes);
   if (first >= 0x80) return DecodeUtf8(bytes);
@@ -246,16 +293,24 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view bytes) {
   }
   // Parameter bytes 0x30-0x3F, then intermediate bytes 0x20-0x2F, then the final byte.
   std::size_t end = 2;
-  while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
-  if (end == bytes.size()) return 0;
+  while (end < bytes.size() && IsCsiParameter(bytes[end])) ++end;
+  const bool overlong = end > kMaxSequence;
+  if (end == bytes.size()) {
+    if (!overlong) return 0;
+    overlong_ = Overlong::kCsi;  // the rest is swallowed as it comes, never kept
+    return end;
+  }
   const char final = bytes[end];
-  if (final < 0x40 || final > 0x7E) return end;  // broken off by a control byte: drop the start
+  if (!IsFinal(final)) return end;  // broken off by a control byte: drop the start
+  if (overlong) return end + 1;     // no key is this long
   const std::string_view parameters = bytes.substr(2, end - 2);
   const bool plain = parameters.find_first_not_of("0123456789;:") == std::string_view::npos;
   if (plain) {
     const std::vector<int> numbers = Parameters(parameters);
     const int modifier = numbers.size() > 1 ? numbers[1] : 1;
-    if (final == '~') {
+    if (final == '~' && numbers[0] == kPasteStart) {
+      pasting_ = true;
+    } else if (final == '~') {
       if (const std::optional<ScanCodes> codes = TildeKey(numbers[0]))
         Emit(WithModifiers(*codes, modifier));
     } else if (final == 'Z') {
@@ -271,10 +326,16 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view bytes) {
 // Pre: bytes start with ESC O.
 std::size_t KeyDecoder::DecodeSs3(std::string_view bytes) {
   std::size_t end = 2;
-  while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
-  if (end == bytes.size()) return 0;
+  while (end < bytes.size() && IsSs3Parameter(bytes[end])) ++end;
+  const bool overlong = end > kMaxSequence;
+  if (end == bytes.size()) {
+    if (!overlong) return 0;
+    overlong_ = Overlong::kSs3;
+    return end;
+  }
   const char final = bytes[end];
-  if (final < 0x40 || final > 0x7E) return end;  // broken off by a control byte: drop the start
+  if (!IsFinal(final)) return end;  // broken off by a control byte: drop the start
+  if (overlong) return end + 1;
   const std::vector<int> numbers = Parameters(bytes.substr(2, end - 2));
   const int modifier = numbers[0] > 0 ? numbers[0] : 1;
   if (final == 'M') {
@@ -313,4 +374,20 @@ std::size_t KeyDecoder::DecodeUtf8(std::string_view bytes) {
       Emit(std::string(1, static_cast<char>(*code)));
   }
   return length;
+}
+
+// Pre: inside a paste. Characters become pasted keystrokes until the paste's end marker; an
+// Escape that does not start the marker is dropped with the other controls.
+std::size_t KeyDecoder::DecodePasted(std::string_view bytes) {
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  if (first == kEsc) {
+    const std::size_t common = std::min(bytes.size(), kPasteEnd.size());
+    if (bytes.substr(0, common) != kPasteEnd.substr(0, common)) return 1;
+    if (common < kPasteEnd.size()) return 0;
+    pasting_ = false;
+    return kPasteEnd.size();
+  }
+  if (first >= 0x80) return DecodeUtf8(bytes);
+  Emit(std::string(1, static_cast<char>(first)));
+  return 1;
 }

@@ -86,7 +86,7 @@ std::vector<std::string> Renderer::NoticeLines(TerminalSize size) {
   const std::string text =
       "KOVADRIN needs a terminal of at least 80 columns by 25 rows; this one has " +
       std::to_string(size.columns) + " by " + std::to_string(size.rows) +
-      ". Please make it larger.";
+      ". Please make it larger: until then keys are ignored, and Ctrl-C ends KOVADRIN.";
   // Word wrap to the terminal's width.
   const std::size_t width = static_cast<std::size_t>(std::max(size.columns, 1));
   std::vector<std::string> lines(1);
@@ -119,7 +119,7 @@ void Renderer::ClearAll(int background) {
   out_ += "\x1b[0m";
   pen_ = Pen{};
   penKnown_ = true;
-  SetPen(Pen{-1, background & 15, false});
+  SetPen(Pen{-1, BackgroundColor(background), false, false});
   // Erasing fills with the current background, so the whole terminal takes the border colour.
   out_ += "\x1b[H\x1b[2J";
   row_ = 1;
@@ -128,7 +128,7 @@ void Renderer::ClearAll(int background) {
 
 void Renderer::PaintBorder(int border) {
   Pen pen = pen_;
-  pen.background = border & 15;
+  pen.background = BackgroundColor(border);
   pen.blink = false;
   SetPen(pen);
   if (size_.columns > Screen::kColumns) {
@@ -145,7 +145,7 @@ void Renderer::PaintBorder(int border) {
 
 void Renderer::DrawCell(int row, int column, const Cell& cell) {
   MoveTo(row, column);
-  SetPen(Pen{cell.foreground & 15, cell.background & 15, Blinks(cell.foreground)});
+  SetPen(CellPen(cell));
   AppendGlyph(out_, cell.code);
   // After the last column a terminal waits to wrap; where the cursor is then is not certain.
   column_ = column < Screen::kColumns ? column + 1 : 0;
@@ -205,8 +205,21 @@ void Renderer::SetPen(const Pen& pen) {
     add(pen.foreground < 0 ? 39 : ForegroundSgr(pen.foreground));
   if (pen.background != pen_.background)
     add(pen.background < 0 ? 49 : BackgroundSgr(pen.background));
+  if (pen.bold != pen_.bold) add(pen.bold ? 1 : 22);
   if (pen.blink != pen_.blink) add(pen.blink ? 5 : 25);
   if (!parameters.empty()) out_ += kCsi + parameters + 'm';
   pen_ = pen;
   penKnown_ = true;
+}
+
+Renderer::Pen Renderer::CellPen(const Cell& cell) const {
+  const int foreground = cell.foreground & 15;
+  if (brightColors_)
+    return Pen{foreground, BackgroundColor(cell.background), Blinks(cell.foreground), false};
+  return Pen{foreground & 7, BackgroundColor(cell.background), Blinks(cell.foreground),
+             foreground >= 8};
+}
+
+int Renderer::BackgroundColor(int pcColor) const {
+  return brightColors_ ? pcColor & 15 : pcColor & 7;
 }

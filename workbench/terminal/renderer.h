@@ -19,6 +19,10 @@ class Renderer {
  public:
   static constexpr int kGridCells = Screen::kRows * Screen::kColumns;
 
+  // colors: how many colours the terminal shows. With fewer than 16 the bright foregrounds
+  // are shown bold in their base colour, and bright backgrounds in their base colour.
+  explicit Renderer(int colors = 16) : brightColors_(colors >= 16) {}
+
   // The bytes of the next frame; empty when the terminal already shows the screen.
   std::string Frame(const Screen& screen, TerminalSize size);
   // Forgets what the terminal shows, so the next frame repaints it all.
@@ -38,6 +42,7 @@ class Renderer {
     int foreground = -1;  // -1: the terminal's default
     int background = -1;
     bool blink = false;
+    bool bold = false;
   };
 
   void DrawNotice(TerminalSize size);
@@ -48,7 +53,10 @@ class Renderer {
   void HideCursor();
   void MoveTo(int row, int column);
   void SetPen(const Pen& pen);
+  Pen CellPen(const Cell& cell) const;
+  int BackgroundColor(int pcColor) const;
 
+  bool brightColors_;
   std::string out_;
   Shown shown_ = Shown::kNothing;
   TerminalSize size_{0, 0};

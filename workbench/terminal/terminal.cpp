@@ -10,12 +10,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "failure.h"
+#include "terminal/terminfo.h"
 #include "terminal/tty_signals.h"
 
 namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
+
+// Pasted text arrives bracketed, so that it is typed into entries and never runs commands.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
+// A frame between these is shown whole: terminals without synchronized output ignore them.
+constexpr std::string_view kFrameBegin = "\x1b[?2026h";
+constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+
+// Scrolls what the shell showed above the cursor into the terminal's scrollback, where the user
+// can still read it; the grid is then drawn on the emptied screen. From the cursor's row, one
+// line feed fewer than the terminal has rows scrolls exactly the rows above it off the top.
+std::string ScrollShellAway(int rows) {
+  return "\r" + std::string(static_cast<std::size_t>(std::max(rows - 1, 0)), '\n');
+}
 
 // The workbench's modes: bytes as typed, no echo, no line editing, no output translation (so
 // lines end with "\r\n"), reads that return at once. XON/XOFF is off, so Ctrl-S arrives as 19;
@@ -44,6 +60,11 @@ Terminal::Terminal() {
         "must be a terminal).");
   if (tcgetattr(kInput, &saved_) != 0)
     throw TerminalUnavailable("KOVADRIN cannot read the terminal's modes.");
+  try {
+    renderer_ = Renderer(ReadTerminalCapabilities(kOutput).colors);
+  } catch (const TerminalUnsuitable& unsuitable) {
+    throw TerminalUnavailable(unsuitable.what());
+  }
   int wake[2];
   if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0)
     throw TerminalUnavailable("KOVADRIN cannot set up its signal handling.");
@@ -66,21 +87,31 @@ Terminal::~Terminal() {
 
 void Terminal::Present() {
   if (screen_ == nullptr || !active_) return;
-  Write(renderer_.Frame(*screen_, size_));
+  std::string frame;
+  if (takeOver_) {
+    frame = ScrollShellAway(size_.rows);
+    frame += kPasteOn;
+    renderer_.Invalidate();
+    takeOver_ = false;
+  }
+  frame += renderer_.Frame(*screen_, size_);
+  if (frame.empty()) return;
+  Write(std::string(kFrameBegin) + frame + std::string(kFrameEnd));
 }
 
 void Terminal::Restore() {
   if (!active_) return;
   active_ = false;
-  tty_signals::Uninstall();
-  Write(renderer_.Farewell());
+  // The handlers stay until the terminal is handed back: a signal meanwhile still restores it.
+  Write(renderer_.Farewell() + std::string(kPasteOff));
   tcsetattr(kInput, TCSADRAIN, &saved_);
+  tty_signals::Uninstall();
   close(wakeRead_);
   close(wakeWrite_);
   screen_ = nullptr;
 }
 
-std::string Terminal::PollKey() {
+Keystroke Terminal::PollKey() {
   ReadInput();
   return decoder_.TakeKey();
 }
@@ -91,9 +122,9 @@ void Terminal::WaitForKey() {
     if (decoder_.HasKey()) return;
     Present();
     int timeout = -1;
-    if (decoder_.Waiting()) {
-      // Wake when a lone Escape has waited long enough to count as the Escape key.
-      const auto left = KeyDecoder::kEscapeDelay - (Now() - lastInput_);
+    if (const auto limit = decoder_.QuietLimit()) {
+      // Wake when the decoder would act on the quiet: a lone Escape counts as the Escape key.
+      const auto left = *limit - (Now() - lastInput_);
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
           0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     }
@@ -155,8 +186,24 @@ void Terminal::ReadInput() {
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
     lastInput_ = now;
   }
-  if (decoder_.Waiting())
+  if (decoder_.QuietLimit())
     decoder_.Quiet(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - lastInput_));
+  if (TooSmall()) DropKeysWhileTooSmall();
+}
+
+// The user cannot see what keys would do while the notice shows: they are not acted on. Ctrl-C
+// is the way out of a terminal that cannot be made larger.
+void Terminal::DropKeysWhileTooSmall() {
+  bool breakRequested = false;
+  while (decoder_.HasKey()) {
+    const Keystroke keystroke = decoder_.TakeKey();
+    breakRequested |= !keystroke.pasted && keystroke.text == std::string(1, key::kCtrlC);
+  }
+  if (breakRequested) throw BreakRequested{};
+}
+
+bool Terminal::TooSmall() const {
+  return size_.rows < Screen::kRows || size_.columns < Screen::kColumns;
 }
 
 void Terminal::WaitForEvents(int timeoutMilliseconds) {
@@ -172,7 +219,7 @@ void Terminal::FollowSignals() {
   char drain[64];
   while (read(wakeRead_, drain, sizeof drain) > 0) {
   }
-  if (tty_signals::TakeRepaint()) renderer_.Invalidate();
+  if (tty_signals::TakeRepaint()) takeOver_ = true;
   UpdateSize();
 }
 

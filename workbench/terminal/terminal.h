@@ -11,7 +11,8 @@
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
 
-// Standard input or output is not a terminal, or its modes cannot be set.
+// Standard input or output is not a terminal that can show the workbench, or its modes cannot
+// be set.
 struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -26,10 +27,14 @@ struct TerminalLost : std::runtime_error {
 // wait (for a key or for the clock), never while it works. Waits block in poll() on the
 // terminal and on a pipe that signal handlers write to, so nothing spins.
 //
+// While the terminal is too small for the grid it shows a notice instead, and keys typed then
+// are dropped unseen, but for Ctrl-C, which ends the workbench as a Break does.
+//
 // Only one Terminal may exist at a time: it owns the process's signal handlers.
 class Terminal final : public KeyboardPort, public ClockPort {
  public:
-  // Takes over the terminal. Throws TerminalUnavailable when there is none.
+  // Takes over the terminal. Throws TerminalUnavailable when there is none or when TERM names
+  // one that cannot show the workbench; nothing has been written to it then.
   Terminal();
   // Hands the terminal back as Restore() does.
   ~Terminal() override;
@@ -45,7 +50,7 @@ class Terminal final : public KeyboardPort, public ClockPort {
   void Restore();
 
   // KeyboardPort
-  std::string PollKey() override;
+  Keystroke PollKey() override;
   void WaitForKey() override;
   void Flush() override;
 
@@ -59,6 +64,8 @@ class Terminal final : public KeyboardPort, public ClockPort {
   static Duration Now();
 
   void ReadInput();
+  void DropKeysWhileTooSmall();
+  bool TooSmall() const;
   void WaitForEvents(int timeoutMilliseconds);
   void FollowSignals();
   void UpdateSize();
@@ -72,5 +79,6 @@ class Terminal final : public KeyboardPort, public ClockPort {
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   bool active_ = false;
+  bool takeOver_ = true;  // the next frame starts a fresh showing (start-up, resume)
   Duration lastInput_{};
 };

@@ -9,9 +9,19 @@
 
 namespace {
 
-constexpr std::array kFatalSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                   SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process (the real-time ones are added at run
+// time, as their numbers are known only then).
+constexpr std::array kFatalSignals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGSEGV,   SIGBUS,
+                                   SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,    SIGXCPU,
+                                   SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,
+                                   SIGPIPE, SIGPOLL, SIGPWR,  SIGSTKFLT};
 constexpr std::array kOtherSignals{SIGTSTP, SIGCONT, SIGWINCH};
+
+template <typename Action>
+void ForEachFatalSignal(Action action) {
+  for (int signal : kFatalSignals) action(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) action(signal);
+}
 
 volatile sig_atomic_t gActive = 0;
 volatile sig_atomic_t gRepaint = 0;
@@ -29,11 +39,13 @@ void Wake() {
   [[maybe_unused]] const ssize_t ignored = write(gWake, &byte, 1);
 }
 
-// Default colours, cursor below the grid, shown, in the terminal's own shape; then the modes
-// the user had. Only write() and tcsetattr(): safe inside a signal handler.
+// A frame cut short ended, bracketed paste off, default colours, cursor below the grid,
+// shown, in the terminal's own shape; then the modes the user had, at once (a terminal that
+// stopped reading must not hold the handler). Only write() and tcsetattr(): safe inside a
+// signal handler.
 void HandBack() {
-  char text[48] = "\x1b[0m\x1b[";
-  std::size_t length = 6;
+  char text[64] = "\x1b[?2026l\x1b[?2004l\x1b[0m\x1b[";
+  std::size_t length = 22;
   char digits[12];
   std::size_t count = 0;
   for (int row = gExitRow; count == 0 || row > 0; row /= 10)
@@ -49,7 +61,7 @@ void HandBack() {
       break;
     }
   }
-  tcsetattr(gInput, TCSADRAIN, &gSaved);
+  tcsetattr(gInput, TCSANOW, &gSaved);
 }
 
 bool IsFault(int signal) {
@@ -85,7 +97,7 @@ void OnSuspend(int) {
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   sigaction(SIGTSTP, &own, nullptr);
   if (gActive) {
-    tcsetattr(gInput, TCSADRAIN, &gRaw);
+    tcsetattr(gInput, TCSANOW, &gRaw);
     gRepaint = 1;
     Wake();
   }
@@ -103,6 +115,16 @@ void OnResize(int) {
   const int savedErrno = errno;
   Wake();
   errno = savedErrno;
+}
+
+// Whether the signal ends the program as things stand: by its default action, or as a crash,
+// which any handler already there (a sanitizer's) reports and then ends. A handler set for
+// another signal (a profiler's SIGPROF) decides what that signal means: it is left alone.
+bool EndsTheProgram(int signal) {
+  struct sigaction current {};
+  sigaction(signal, nullptr, &current);
+  const bool crash = IsFault(signal) || signal == SIGABRT;
+  return (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) || crash;
 }
 
 void InstallOne(int signal, const struct sigaction& action) {
@@ -131,8 +153,10 @@ void Install(int inputFd, int outputFd, const termios& saved, const termios& raw
   fatal.sa_sigaction = OnFatalSignal;
   fatal.sa_flags = SA_SIGINFO;
   sigemptyset(&fatal.sa_mask);
-  for (int signal : kFatalSignals) sigaddset(&fatal.sa_mask, signal);
-  for (int signal : kFatalSignals) InstallOne(signal, fatal);
+  ForEachFatalSignal([&fatal](int signal) { sigaddset(&fatal.sa_mask, signal); });
+  ForEachFatalSignal([&fatal](int signal) {
+    if (EndsTheProgram(signal)) InstallOne(signal, fatal);
+  });
 
   struct sigaction other {};
   other.sa_flags = SA_RESTART;

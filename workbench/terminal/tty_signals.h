@@ -5,8 +5,9 @@
 // fixed bytes, sets terminal modes, changes signal actions and wakes the main loop through a
 // pipe; the drawing is done by the main loop when it wakes.
 //
-// - Fatal signals (TERM, HUP, INT, QUIT, SEGV, BUS, FPE, ILL, ABRT) hand the terminal back,
-//   then end the program as the signal means (the earlier handler, usually the default one).
+// - Every signal whose default action ends the program (TERM, HUP, INT, SEGV, USR1, ALRM,
+//   PIPE, the real-time signals and the rest) hands the terminal back, then ends the program
+//   as the signal means (the earlier handler, usually the default one).
 // - TSTP hands the terminal back and stops; on continuing it takes raw mode again and asks
 //   for a full repaint. CONT alone (after a STOP) asks for a repaint too.
 // - WINCH wakes the main loop, which reads the new size.
@@ -16,7 +17,8 @@ namespace tty_signals {
 // Installs the handlers. saved: the modes to hand back; raw: the modes of the workbench.
 // wakeFd: the write end of a non-blocking pipe that the main loop watches.
 void Install(int inputFd, int outputFd, const termios& saved, const termios& raw, int wakeFd);
-// Puts the earlier handlers back; from here on nothing restores the terminal but the caller.
+// Puts the earlier handlers back; call it once the terminal is handed back, so that no signal
+// in between finds it raw with nothing to restore it.
 void Uninstall();
 // The row where the cursor goes when the terminal is handed back.
 void SetExitRow(int row);

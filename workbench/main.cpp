@@ -12,8 +12,7 @@
 int main() {
   try {
     Terminal terminal;
-    PrintFilePort printFile("LPT1.TXT");
-    PdfCopyPort printer(printFile, "LPT1.TXT", "LPT1.PDF");
+    PrintFilePort printer("LPT1.TXT", PdfCopy("LPT1.PDF"));
     Console console(terminal, terminal, printer);
     terminal.Show(console.screen);
     Workbench workbench(console);

@@ -13,13 +13,15 @@ using LetterheadLines = std::array<std::string, 5>;
 inline constexpr char kLetterheadFileName[] = "FILE.DAT";
 
 // Splits file contents into at most `count` items by the read form: quoted or unquoted items
-// separated by commas or line ends; code 0 is ignored and code 26 ends the contents. Fewer
-// items come back when the contents end before an item has begun.
+// separated by commas or line ends; code 0 is ignored and code 26 ends the contents. Contents
+// with no carriage return anywhere end their lines with a line feed alone. Fewer items come
+// back when the contents end before an item has begun.
 std::vector<std::string> ReadFileItems(std::string_view contents, std::size_t count);
 
 // Reads five items from FILE.DAT in the directory into the lines, in order. A missing file
 // fails with 53; a file that ends before the fifth item fails with 62, after replacing the
-// lines whose items were read.
+// lines whose items were read. Whatever the file is (a device, a FIFO, a huge file), reading
+// takes a bounded time and memory: items that the bound cuts off are not read.
 void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines& lines);
 
 // The bytes the workbench writes: "line1","line2","line3","line4","line5" CR LF. A double
@@ -27,7 +29,7 @@ void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines&
 std::string LetterheadWrittenForm(const LetterheadLines& lines);
 
 // Replaces FILE.DAT in the directory with the written form of the lines. The new contents go
-// to a file beside it that is renamed over the old one only when complete, so a failed write
-// (raised as a failure: 61 disk full, 25 device fault, 70 permission denied, ...) leaves the
-// old file as it was.
+// to a new file beside it (beside the link's target, when FILE.DAT is a link, which stays) that
+// is renamed over the old one only when complete, so a failed write (raised as a failure: 61
+// disk full, 25 device fault, 70 permission denied, ...) leaves the old file as it was.
 void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines);

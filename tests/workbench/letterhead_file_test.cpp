@@ -233,6 +233,25 @@ TEST(WriteLetterheadFile, LinkedFileIsReplacedWhereItLivesAndTheLinkStays) {
   EXPECT_EQ(read, lines);
 }
 
+TEST(WriteLetterheadFile, FifoOrDeviceIsNeverReplaced) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo((dir.Path() / "FILE.DAT").c_str(), 0666), 0);
+  EXPECT_EQ(FailureCodeOf([&] {
+              WriteLetterheadFile(dir.Path(), {"1", "2", "3", "4", "5"});
+            }),
+            error::kPathFileAccessError);
+  EXPECT_TRUE(fs::is_fifo(dir.Path() / "FILE.DAT"));
+
+  fs::remove(dir.Path() / "FILE.DAT");
+  fs::create_symlink("/dev/null", dir.Path() / "FILE.DAT");
+  EXPECT_EQ(FailureCodeOf([&] {
+              WriteLetterheadFile(dir.Path(), {"1", "2", "3", "4", "5"});
+            }),
+            error::kPathFileAccessError);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(Names(dir.Path()), (Names_{"FILE.DAT"}));
+}
+
 TEST(ReadLetterheadFile, WhatIsNoLetterheadFailsWith62InBoundedTimeAndMemory) {
   TempDirectory dir;
   const fs::path file = dir.Path() / "FILE.DAT";

@@ -188,7 +188,7 @@ TEST_F(PdfPrintTest, FailedCopyKeepsThePageAndSaysItIsTheCopy) {
   const auto failure = FailureOf([&] { port.Send("page\r\n\f\r\n"); });
   ASSERT_TRUE(failure);
   EXPECT_TRUE(failure->printCopy);
-  EXPECT_EQ(failure->code, error::kDeviceIoError);
+  EXPECT_EQ(failure->code, error::kPathFileAccessError);  // LPT1.PDF is a directory
   EXPECT_EQ(dir.Read("LPT1.TXT"), "page\r\n\f\r\n");
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"LPT1.PDF", "LPT1.TXT"}));
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "console/replace_file.h"
 #include "failure.h"
 
 namespace {
@@ -105,7 +106,7 @@ std::optional<std::string> ReadBack(int printFile, const std::string& path) {
   const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat read;
   if (file.Descriptor() < 0 || ::fstat(file.Descriptor(), &read) != 0)
-    FailPrintCopy(PrinterFailureCode(errno));
+    FailPrintCopy(DiskFailureCode(errno));
   if (read.st_dev != written.st_dev || read.st_ino != written.st_ino) return std::nullopt;
   std::string contents;
   char buffer[65536];
@@ -113,7 +114,7 @@ std::optional<std::string> ReadBack(int printFile, const std::string& path) {
     const ssize_t got = ::read(file.Descriptor(), buffer, sizeof buffer);
     if (got == 0) return contents;
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailPrintCopy(PrinterFailureCode(errno));
+    if (got < 0) FailPrintCopy(DiskFailureCode(errno));
     contents.append(buffer, static_cast<std::size_t>(got));
   }
 }

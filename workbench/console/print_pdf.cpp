@@ -82,8 +82,9 @@ LinePlacement PlaceLines(HPDF_Font font) {
   return {kPageHeight - kMargin - above, height / static_cast<float>(kFormLines - 1)};
 }
 
+// The copy is a file on the disk, so its failures are the disk's.
 [[noreturn]] void FailCopyWithSystemError(int systemError) {
-  FailPrintCopy(systemError == 0 ? error::kDeviceIoError : PrinterFailureCode(systemError));
+  FailPrintCopy(systemError == 0 ? error::kDeviceIoError : DiskFailureCode(systemError));
 }
 
 void TypesetSheet(HPDF_Doc pdf, HPDF_Font font, const Lines& sheet) {

@@ -6,7 +6,7 @@
 
 // The typeset copy of a regular print file: after each page that goes to the print file, the
 // PDF is written anew from the whole print file. A failure leaves the old PDF in place and is
-// raised as a failure of the copy, with the printer's error codes.
+// raised as a failure of the copy, with the disk's error codes.
 PrintFilePort::PageCopy PdfCopy(std::string pdfPath);
 
 // Typesets the complete pages of print-file bytes (each ended by a form feed) into a PDF file:

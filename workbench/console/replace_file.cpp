@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "failure.h"
+
 namespace {
 
 constexpr int kMostLinks = 40;  // as many as the system follows before it reports a loop
@@ -57,6 +59,32 @@ int ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     ::close(folderDescriptor);
   }
   return 0;
+}
+
+int DiskFailureCode(int systemError) {
+  switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+      return error::kPathNotFound;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return error::kDiskFull;
+    case EIO:
+      return error::kDeviceFault;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return error::kPermissionDenied;
+    case EISDIR:
+      return error::kPathFileAccessError;
+    case EMFILE:
+    case ENFILE:
+      return error::kTooManyFiles;
+    default:
+      return error::kDeviceIoError;
+  }
 }
 
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {

@@ -12,3 +12,7 @@ int ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 // The file a chain of symbolic links at the path ends in (the path itself when it is no link),
 // so that a file shared through a link is replaced where it lives and the link stays.
 std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
+// The failure code of a system error on the disk: 61 disk full, 25 device fault, 70 permission
+// denied, 75 path/file access error, 76 path not found, 67 too many files, else 57.
+int DiskFailureCode(int systemError);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,33 +20,6 @@ constexpr char kEndOfFileMark = 26;
 // smaller, and a device or a FIFO may never end.
 constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
 constexpr int kReadLimitMilliseconds = 2000;
-
-// The failure code of a system error on the disk.
-int DiskFailureCode(int systemError) {
-  switch (systemError) {
-    case ENOENT:
-    case ENOTDIR:
-      return error::kPathNotFound;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return error::kDiskFull;
-    case EIO:
-      return error::kDeviceFault;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return error::kPermissionDenied;
-    case EISDIR:
-      return error::kPathFileAccessError;
-    case EMFILE:
-    case ENFILE:
-      return error::kTooManyFiles;
-    default:
-      return error::kDeviceIoError;
-  }
-}
 
 [[noreturn]] void FailWithSystemError(int systemError) {
   Fail(DiskFailureCode(systemError));
@@ -222,6 +196,10 @@ std::string LetterheadWrittenForm(const LetterheadLines& lines) {
 void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines) {
   // A letterhead shared through a link is replaced where it lives, and the link stays.
   const std::filesystem::path target = LinkTarget(directory / kLetterheadFileName);
+  // A FIFO or a device is read, but never replaced by a file of its own.
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    Fail(error::kPathFileAccessError);
   if (const int systemError = ReplaceFile(target, LetterheadWrittenForm(lines)))
     FailWithSystemError(systemError);
 }

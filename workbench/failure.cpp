@@ -8,6 +8,10 @@ void Fail(int code) {
   throw Failure{code, current_location};
 }
 
+void FailPrintCopy(int code) {
+  throw Failure{code, current_location, true};
+}
+
 int CurrentLocation() {
   return current_location;
 }

@@ -6,10 +6,14 @@
 struct Failure {
   int code;
   int location;
+  // The printout reached the print file, but its typeset copy could not be made.
+  bool printCopy = false;
 };
 
 // Raises a failure with the location number of the routine now running.
 [[noreturn]] void Fail(int code);
+// Raises a failure of the print file's copy, after the page itself was printed.
+[[noreturn]] void FailPrintCopy(int code);
 
 // The location number in force: set by the innermost Location guard.
 int CurrentLocation();

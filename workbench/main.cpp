@@ -16,9 +16,8 @@ int main() {
   const TextEncoding locale = LocaleTextEncoding();
   try {
     Terminal terminal;
-    PrintFilePort printFile("LPT1.TXT");
-    EncodedPrinterPort encodedPrintFile(printFile, locale);
-    PdfCopyPort printer(encodedPrintFile, "LPT1.TXT", "LPT1.PDF");
+    PrintFilePort printFile("LPT1.TXT", PdfCopy("LPT1.PDF"));
+    EncodedPrinterPort printer(printFile, locale);
     Console console(terminal, terminal, printer);
     console.fileEncoding = locale;
     terminal.Show(console.screen);

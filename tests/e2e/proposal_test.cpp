@@ -1,4 +1,8 @@
 // From the letterhead screen and the report screen to a proposal page in the print file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <regex>
 #include <string>
 
@@ -14,7 +18,64 @@ class Proposal : public WorkbenchDirectory {
     CopySampleLetterhead();
   }
   std::string PrintFile() const { return ReadFile("LPT1.TXT"); }
+
+  // From the main menu, the report screen through to the printout.
+  static void PrintFromTheReportScreen(TerminalSession& session) {
+    session.Type("r");
+    ASSERT_TRUE(session.WaitForText(6, 5, "Enter Description of Software Project!"));
+    session.Type("Warehouse inventory\r45\rP");
+    ASSERT_TRUE(session.WaitForText(22, 1, "Enter Customers Name!"));
+    session.Type("Jane Doe\r42 Elm Street\rApt 7\rSpringfield, IL 62701\rDear Ms. Doe:\r");
+  }
 };
+
+TEST_F(Proposal, PrinterFailureShowsItsCodeUntilAKeyIsStruck) {
+  const struct {
+    const char* name;
+    int code;
+    void (*make)(const std::filesystem::path&);
+  } cases[] = {
+      {"a FIFO with no reader", 24,
+       [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }},
+      {"a directory", 57,
+       [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(directory_ / "LPT1.TXT");
+    c.make(directory_ / "LPT1.TXT");
+    TerminalSession session(Options());
+    ASSERT_TRUE(WaitForMainMenu(session)) << c.name;
+    PrintFromTheReportScreen(session);
+    const std::string message = "ERR is  " + std::to_string(c.code) + "  at Line  42";
+    ASSERT_TRUE(session.WaitForText(20, 28, message)) << c.name << "\n" << session.Output();
+    EXPECT_EQ(session.Text(21, 27, 26), "Hit SPACE Bar to Continue!") << c.name;
+    session.Type(" ");
+    ASSERT_TRUE(WaitForMainMenu(session)) << c.name;
+    session.Type("\r");
+    EXPECT_EQ(session.WaitForExit(), 0) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(directory_ / "LPT1.PDF")) << c.name;
+  }
+}
+
+TEST_F(Proposal, FifoReaderGetsThePage) {
+  const std::filesystem::path fifo = directory_ / "LPT1.TXT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session));
+  PrintFromTheReportScreen(session);
+  ASSERT_TRUE(WaitForMainMenu(session));
+  session.Type("\r");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  std::string page;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    page.append(buffer, static_cast<std::size_t>(n));
+  ::close(reader);
+  EXPECT_NE(page.find("\r\n      Jane Doe\r\n"), std::string::npos);
+  EXPECT_EQ(page.find('\f'), page.size() - 3);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "LPT1.PDF"));
+}
 
 TEST_F(Proposal, LetterheadThenReportPrintsOnePage) {
   TerminalSession session(Options());

@@ -1,10 +1,14 @@
 #include "letterhead/letterhead_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +22,17 @@
 namespace {
 
 using Items = std::vector<std::string>;
+using Names_ = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// The names in a directory, sorted.
+Names_ Names(const fs::path& folder) {
+  Names_ names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(ReadFileItems, FollowsTheReadForm) {
   using namespace std::string_literals;
@@ -42,8 +57,8 @@ TEST(ReadFileItems, FollowsTheReadForm) {
       {"after a closing quote spaces are skipped and other text starts the next item",
        "\"a\"  x,\"b\"\r\n\"c\"\"d\"",
        {"a", "x", "b", "c", "d"}},
-      {"line feeds inside an unquoted item are dropped",
-       "ab\ncd,e\n\nf,g,h,i",
+      {"in a file that holds a carriage return, line feeds inside an unquoted item are dropped",
+       "ab\ncd,e\n\nf,g,h,i\r\n",
        {"abcd", "ef", "g", "h", "i"}},
       {"an unterminated quote ends at the end of the file",
        "a,b,c,d,\"e,f",
@@ -55,10 +70,28 @@ TEST(ReadFileItems, FollowsTheReadForm) {
       {"a trailing comma then the end: the fifth item never begins",
        "a,b,c,d,",
        {"a", "b", "c", "d"}},
-      {"blanks alone do not begin an item", "a,b,c,d,  \t\n", {"a", "b", "c", "d"}},
+      {"blanks alone do not begin an item", "a\r\nb,c,d,  \t\n", {"a", "b", "c", "d"}},
       {"nothing at all", "", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadFileItems(c.contents, 5), c.items) << c.name;
+}
+
+TEST(ReadFileItems, LineFeedsAloneReadAsTheirCarriageReturnLineFeedForm) {
+  const std::string files[] = {
+      "\"Acme, Inc.\",\"12 Main St\",\"\",\"Springfield, IL\",\"555-0100\"\n",
+      "Acme Inc  \n  12 Main St\n\tSuite 4 \nSpringfield IL\n555-0100\n",
+      "Acme\nSpringfield, IL\n\n1,2\n",
+      "\"a,\nb\",c\n\"d\"\ne\nf",
+      "no line end at all,b,c,d,e",
+  };
+  for (const std::string& lf : files) {
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(ReadFileItems(lf, 5), ReadFileItems(crlf, 5)) << lf;
+    EXPECT_EQ(ReadFileItems(lf, 5).size(), 5u) << lf;
+  }
+  EXPECT_EQ(ReadFileItems("Acme\nMain St\nSuite 4\nSpringfield\n555\n", 5),
+            (Items{"Acme", "Main St", "Suite 4", "Springfield", "555"}));
 }
 
 TEST(ReadFileItems, StopsAfterTheItemsAsked) {
@@ -114,7 +147,7 @@ TEST(WriteLetterheadFile, WhatIsWrittenReadsBackAsTheSameLines) {
                                 std::string(255, 'w')};
   WriteLetterheadFile(dir.Path(), written);
   EXPECT_EQ(dir.Read("FILE.DAT"), LetterheadWrittenForm(written));
-  EXPECT_FALSE(dir.Exists("FILE.DAT.new"));
+  EXPECT_EQ(Names(dir.Path()), (Names_{"FILE.DAT"}));
   LetterheadLines read;
   ReadLetterheadFile(dir.Path(), read);
   EXPECT_EQ(read, written);
@@ -169,7 +202,7 @@ TEST(WriteLetterheadFile, FailedWriteLeavesTheOldFileWhole) {
   }
   EXPECT_EQ(code, error::kDiskFull);
   EXPECT_EQ(dir.Read("FILE.DAT"), old);
-  EXPECT_FALSE(dir.Exists("FILE.DAT.new"));
+  EXPECT_EQ(Names(dir.Path()), (Names_{"FILE.DAT"}));
 }
 
 TEST(WriteLetterheadFile, MissingDirectoryFailsWithPathNotFound) {
@@ -246,6 +279,98 @@ TEST(WriteLetterheadFile, WritesUtf8InAUtf8LocaleAndCodePage437Otherwise) {
     ReadLetterheadFile(dir.Path(), read, locale);
     EXPECT_EQ(read, lines);
   }
+}
+
+TEST(WriteLetterheadFile, LinkedFileIsReplacedWhereItLivesAndTheLinkStays) {
+  TempDirectory dir;
+  fs::create_directories(dir.Path() / "shared" / "office");
+  dir.Write("shared/office/letterhead.dat", "old\r\n");
+  fs::create_symlink("office/letterhead.dat", dir.Path() / "shared" / "current");
+  fs::create_directory(dir.Path() / "work");
+  fs::create_symlink("../shared/current", dir.Path() / "work" / "FILE.DAT");
+
+  const LetterheadLines lines{"Shared Firm", "1 Link Lane", "", "Linktown", "555"};
+  WriteLetterheadFile(dir.Path() / "work", lines);
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "work" / "FILE.DAT"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "shared" / "current"));
+  EXPECT_EQ(dir.Read("shared/office/letterhead.dat"), LetterheadWrittenForm(lines));
+  EXPECT_EQ(Names(dir.Path() / "shared" / "office"), (Names_{"letterhead.dat"}));
+  EXPECT_EQ(Names(dir.Path() / "work"), (Names_{"FILE.DAT"}));
+  LetterheadLines read;
+  ReadLetterheadFile(dir.Path() / "work", read);
+  EXPECT_EQ(read, lines);
+}
+
+TEST(WriteLetterheadFile, FifoOrDeviceIsNeverReplaced) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo((dir.Path() / "FILE.DAT").c_str(), 0666), 0);
+  EXPECT_EQ(FailureCodeOf([&] {
+              WriteLetterheadFile(dir.Path(), {"1", "2", "3", "4", "5"});
+            }),
+            error::kPathFileAccessError);
+  EXPECT_TRUE(fs::is_fifo(dir.Path() / "FILE.DAT"));
+
+  fs::remove(dir.Path() / "FILE.DAT");
+  fs::create_symlink("/dev/null", dir.Path() / "FILE.DAT");
+  EXPECT_EQ(FailureCodeOf([&] {
+              WriteLetterheadFile(dir.Path(), {"1", "2", "3", "4", "5"});
+            }),
+            error::kPathFileAccessError);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(Names(dir.Path()), (Names_{"FILE.DAT"}));
+}
+
+TEST(ReadLetterheadFile, WhatIsNoLetterheadFailsWith62InBoundedTimeAndMemory) {
+  TempDirectory dir;
+  const fs::path file = dir.Path() / "FILE.DAT";
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to an endless device of zeros", [&] { fs::create_symlink("/dev/zero", file); }},
+      {"a FIFO with no writer", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }},
+      {"a 1 GB file of one item that never ends",
+       [&] {
+         dir.Write("FILE.DAT", "\"one endless item");
+         fs::resize_file(file, std::uintmax_t{1} << 30);
+       }},
+      {"a 1 GB file whose fifth item runs on past what is read",
+       [&] {
+         dir.Write("FILE.DAT", "a,b,c,d,");
+         std::ofstream(file, std::ios::app) << std::string(2 << 20, 'e');
+         fs::resize_file(file, std::uintmax_t{1} << 30);
+       }},
+  };
+  for (const auto& c : cases) {
+    fs::remove(file);
+    c.make();
+    LetterheadLines lines;
+    EXPECT_EQ(FailureCodeOf([&] { ReadLetterheadFile(dir.Path(), lines); }), error::kInputPastEnd)
+        << c.name;
+  }
+}
+
+TEST(ReadLetterheadFile, LetterheadAtTheStartOfAHugeFileOrFromAFifoIsRead) {
+  TempDirectory dir;
+  const fs::path file = dir.Path() / "FILE.DAT";
+  dir.Write("FILE.DAT", "\"A\",\"B\",\"C\",\"D\",\"E\"\r\nrest");
+  fs::resize_file(file, std::uintmax_t{1} << 30);
+  LetterheadLines lines;
+  ReadLetterheadFile(dir.Path(), lines);
+  EXPECT_EQ(lines, (LetterheadLines{"A", "B", "C", "D", "E"}));
+
+  // A writer that says its letterhead and then goes quiet without closing.
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+  const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  const int writer = ::open(file.c_str(), O_WRONLY);
+  const std::string letterhead = "F\nG\nH\nI\nJ\n";
+  ASSERT_EQ(::write(writer, letterhead.data(), letterhead.size()),
+            static_cast<ssize_t>(letterhead.size()));
+  ReadLetterheadFile(dir.Path(), lines);
+  ::close(writer);
+  ::close(reader);
+  EXPECT_EQ(lines, (LetterheadLines{"F", "G", "H", "I", "J"}));
 }
 
 }  // namespace

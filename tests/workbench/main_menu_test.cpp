@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/keys.h"
 #include "error_trap/error_trap.h"
 #include "failure.h"
@@ -124,6 +127,51 @@ TEST(ErrorTrap, GeneralMessageWithCodeAndLocationThenWait) {
   // Each item is tested against the line: " at Line " no longer fits on row 10.
   EXPECT_EQ(RowText(bench.screen, 10, 35, 38), std::string(27, ' ') + "ERR is  62 ");
   EXPECT_EQ(RowText(bench.screen, 11, 1, 13), " at Line  42 ");
+  EXPECT_EQ(RowText(bench.screen, 21, 27, 26), "Hit SPACE Bar to Continue!");
+}
+
+TEST(ErrorTrap, MessageThatWouldStandUnderTheWaitLineIsScrolledAboveIt) {
+  const std::string message = std::string(27, ' ') + "ERR is  24  at Line  42 ";
+  const struct {
+    const char* name;
+    int viewTop, viewBottom, row, column;
+    std::vector<std::string> rows;  // the message's rows after the trap, from row 19
+  } cases[] = {
+      {"a printout leaves the cursor on the last row of its view", 6, 22, 22, 1, {"", message}},
+      {"the cursor on the wait row", 14, 23, 21, 1, {"", message}},
+      {"a message that begins on the wait row and goes on below it",
+       3,
+       23,
+       21,
+       40,
+       {std::string(39, ' ') + std::string(27, ' ') + "ERR is  24 ", " at Line  42 "}},
+  };
+  for (const auto& c : cases) {
+    TestBench bench;
+    bench.screen.SetView(c.viewTop, c.viewBottom);
+    bench.screen.Locate(c.row, c.column);
+    bench.keyboard.Type(" ");
+    EXPECT_EQ(ErrorTrap(bench.wb, Failure{24, 42}), Step::kMainMenu);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      std::string shown = bench.screen.RowText(19 + static_cast<int>(i));
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      std::string expected = c.rows[i];
+      expected.erase(expected.find_last_not_of(' ') + 1);
+      EXPECT_EQ(shown, expected) << c.name << ", row " << 19 + i;
+    }
+    EXPECT_EQ(RowText(bench.screen, 21, 27, 26), "Hit SPACE Bar to Continue!") << c.name;
+  }
+}
+
+TEST(ErrorTrap, FailedPrintCopySaysSoAndWhereThePageIs) {
+  TestBench bench;
+  bench.screen.SetView(6, 22);
+  bench.screen.Locate(22, 1);
+  bench.keyboard.Type(" ");
+  EXPECT_EQ(ErrorTrap(bench.wb, Failure{70, 42, true}), Step::kMainMenu);
+  EXPECT_EQ(RowText(bench.screen, 12, 25, 31), "ERROR --> LPT1.PDF NOT Written!");
+  EXPECT_EQ(RowText(bench.screen, 13, 25, 17), "Permission denied");
+  EXPECT_EQ(RowText(bench.screen, 14, 25, 24), "The page is in LPT1.TXT.");
   EXPECT_EQ(RowText(bench.screen, 21, 27, 26), "Hit SPACE Bar to Continue!");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -24,7 +25,8 @@ void TrimPage(std::vector<std::string>& page) {
 }
 
 // The complete pages of the print file as the PDF should show them: lines split at line
-// ends, characters in their PDF glyphs, trailing blanks and empty lines dropped.
+// ends, characters in their PDF glyphs, a page longer than the 66-line form continued on the
+// next sheet, trailing blanks and empty lines dropped.
 Pages PrintedPages(const std::string& bytes) {
   Pages pages(1, std::vector<std::string>(1));
   for (char c : bytes) {
@@ -37,8 +39,16 @@ Pages PrintedPages(const std::string& bytes) {
     }
   }
   pages.pop_back();  // after the last form feed
-  for (auto& page : pages) TrimPage(page);
-  return pages;
+  Pages sheets;
+  for (auto& page : pages) {
+    TrimPage(page);
+    for (std::size_t first = 0; first < page.size() || first == 0; first += 66) {
+      const auto begin = page.begin() + static_cast<std::ptrdiff_t>(first);
+      sheets.emplace_back(begin, first + 66 < page.size() ? begin + 66 : page.end());
+      TrimPage(sheets.back());
+    }
+  }
+  return sheets;
 }
 
 std::string Unescape(std::string text) {
@@ -55,8 +65,15 @@ double Attribute(const std::string& tag, const std::string& name) {
   return std::stod(tag.substr(at + name.size() + 2));
 }
 
-// Reads the PDF back word by word with its positions and puts each word at its printer line
-// (12 points each from the top) and column (7.2 points each, after a 3-column margin).
+// The PDF's geometry: a quarter-inch margin on US Letter, 7.2 points a column, and the
+// 66 lines of the form spread over the height between the margins.
+constexpr double kMargin = 18;
+constexpr double kPageWidth = 612;
+constexpr double kPageHeight = 792;
+constexpr double kPitch = (kPageHeight - 2 * kMargin - 12.66) / 65;
+
+// Reads the PDF back word by word with its positions, checks that every word stands at least
+// the margin inside the paper, and puts each word at its printer line and column.
 Pages PdfPages(const std::filesystem::path& pdf) {
   const std::string command = "pdftotext -bbox -enc Latin1 '" + pdf.string() + "' -";
   std::FILE* pipe = popen(command.c_str(), "r");
@@ -74,8 +91,12 @@ Pages PdfPages(const std::filesystem::path& pdf) {
     const std::size_t close = line.find('>', open);
     const std::string tag = line.substr(open, close - open);
     const std::string word = Unescape(line.substr(close + 1, line.find("</word>") - close - 1));
-    const auto row = static_cast<std::size_t>(Attribute(tag, "yMin") / 12);
-    const auto column = static_cast<std::size_t>((Attribute(tag, "xMin") - 21.6) / 7.2 + 0.5);
+    EXPECT_GE(Attribute(tag, "xMin"), kMargin) << word;
+    EXPECT_LE(Attribute(tag, "xMax"), kPageWidth - kMargin) << word;
+    EXPECT_GE(Attribute(tag, "yMin"), kMargin) << word;
+    EXPECT_LE(Attribute(tag, "yMax"), kPageHeight - kMargin) << word;
+    const auto row = static_cast<std::size_t>((Attribute(tag, "yMin") - kMargin) / kPitch);
+    const auto column = static_cast<std::size_t>((Attribute(tag, "xMin") - kMargin) / 7.2 + 0.5);
     auto& page = pages.back();
     if (page.size() <= row) page.resize(row + 1);
     if (page[row].size() < column + word.size()) page[row].resize(column + word.size(), ' ');
@@ -89,8 +110,7 @@ struct PdfPrintTest : ::testing::Test {
   TempDirectory dir;
   std::string text = (dir.Path() / "LPT1.TXT").string();
   std::string pdf = (dir.Path() / "LPT1.PDF").string();
-  PrintFilePort printFile{text};
-  PdfCopyPort port{printFile, text, pdf};
+  PrintFilePort port{text, PdfCopy(pdf)};
   ScriptedKeyboard keyboard;
   FakeClock clock;
   Console console{keyboard, clock, port};
@@ -115,9 +135,19 @@ TEST_F(PdfPrintTest, EachPrintedPageBecomesAPdfPageWithTheSameLines) {
   EXPECT_EQ(expected[0][24], "      Inventory system, caf\xE9 edition");
 }
 
-TEST_F(PdfPrintTest, IncompletePageIsNotTypesetAndPrintFileIsUnchanged) {
+TEST_F(PdfPrintTest, LongPageGoesOnAtTheTopOfTheNextSheetInsideTheMargins) {
+  wb.Letterhead = {std::string(2000, 'A'), std::string(2000, 'B'), std::string(2000, 'C'),
+                   std::string(2000, 'D'), std::string(2000, 'E')};
+  wb.report.CustomerName = "Ann Customer";
+  PrintProposal(wb);
+  const Pages expected = PrintedPages(dir.Read("LPT1.TXT"));
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_EQ(expected[0][0], std::string(80, 'A'));
+  EXPECT_EQ(PdfPages(pdf), expected);
+}
+
+TEST_F(PdfPrintTest, IncompletePageIsNotTypeset) {
   port.Send("line one\r\n");
-  EXPECT_FALSE(dir.Exists("LPT1.PDF"));
   port.Send("\f");
   EXPECT_FALSE(dir.Exists("LPT1.PDF"));  // waits for the form feed's line end
   port.Send("\r\n");
@@ -125,12 +155,42 @@ TEST_F(PdfPrintTest, IncompletePageIsNotTypesetAndPrintFileIsUnchanged) {
   EXPECT_EQ(dir.Read("LPT1.TXT"), "line one\r\n\f\r\n");
 }
 
-TEST_F(PdfPrintTest, FailedPdfWriteKeepsOldPdfAndTheNewPage) {
-  dir.Write("LPT1.PDF", "old copy");
-  std::filesystem::create_directory(dir.Path() / "LPT1.PDF.new");  // cannot be written as a file
-  EXPECT_EQ(FailureCodeOf([&] { port.Send("page\r\n\f\r\n"); }), error::kDeviceIoError);
-  EXPECT_EQ(dir.Read("LPT1.PDF"), "old copy");
+// The names in the directory, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(PdfPrintTest, PlantedLinkIsNeverFollowed) {
+  dir.Write("victim", "precious");
+  std::filesystem::create_symlink(dir.Path() / "victim", dir.Path() / "LPT1.PDF.new");
+  port.Send("page\r\n\f\r\n");
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  EXPECT_EQ(dir.Read("LPT1.PDF").substr(0, 5), "%PDF-");
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"LPT1.PDF", "LPT1.PDF.new", "LPT1.TXT", "victim"}));
+}
+
+TEST_F(PdfPrintTest, RemovedPrintFileIsCreatedAnewWithItsCopy) {
+  port.Send("first\r\n\f\r\n");
+  std::filesystem::remove(dir.Path() / "LPT1.TXT");
+  std::filesystem::remove(dir.Path() / "LPT1.PDF");
+  port.Send("second\r\n\f\r\n");
+  EXPECT_EQ(dir.Read("LPT1.TXT"), "second\r\n\f\r\n");
+  EXPECT_EQ(PdfPages(pdf), (Pages{{"second"}}));
+}
+
+TEST_F(PdfPrintTest, FailedCopyKeepsThePageAndSaysItIsTheCopy) {
+  std::filesystem::create_directories(dir.Path() / "LPT1.PDF" / "in the way");
+  const auto failure = FailureOf([&] { port.Send("page\r\n\f\r\n"); });
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->printCopy);
+  EXPECT_EQ(failure->code, error::kPathFileAccessError);  // LPT1.PDF is a directory
   EXPECT_EQ(dir.Read("LPT1.TXT"), "page\r\n\f\r\n");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"LPT1.PDF", "LPT1.TXT"}));
 }
 
 // Pages written under different locales share the print file; each is read in its own encoding.

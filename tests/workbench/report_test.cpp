@@ -270,6 +270,22 @@ TEST(ProposalPrintout, PrinterFailurePartWayReachesTheTrapAndKeepsWhatWasSent) {
   EXPECT_EQ(visit.bench.wb.report.HourlyRate, 45);
 }
 
+TEST(ProposalPrintout, EveryPrinterFailureShowsItsMessageUntilTheKeyIsStruck) {
+  for (const int code : {error::kDeviceTimeout, error::kOutOfPaper, error::kDeviceIoError,
+                         error::kPermissionDenied}) {
+    ReportVisit visit;
+    visit.bench.printer.failAfter = 0;
+    visit.bench.printer.failureCode = code;
+    visit.Type("R" + kDescription + "\r45\rP");
+    visit.TypeCustomer();
+    EXPECT_THROW(RunWorkbench(visit.bench.wb), ScriptEnded);  // the trap waits for a key
+    const Screen& s = visit.bench.screen;
+    EXPECT_TRUE(
+        ShowsAt(s, 20, 1, Spaces(27) + "ERR is  " + std::to_string(code) + "  at Line  42"));
+    EXPECT_TRUE(ShowsAt(s, 21, 27, "Hit SPACE Bar to Continue!"));
+  }
+}
+
 TEST(ProposalPrintout, PrinterFailureCarriesItsCodeAndLocation42) {
   ReportVisit visit;
   visit.bench.printer.failAfter = 0;

@@ -1,36 +1,34 @@
 #include "console/print_pdf.h"
 
-#include <fcntl.h>
 #include <hpdf.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "console/pdf_glyphs.h"
-#include "console/print_file.h"
+#include "console/replace_file.h"
 #include "console/text_encoding.h"
 #include "failure.h"
 
 namespace {
 
 constexpr float kPageHeight = 792;  // US Letter, in points
+constexpr float kMargin = 18;       // a quarter inch on every side
 constexpr float kFontSize = 12;     // Courier 12 is 10 characters to the inch
-constexpr float kCharWidth = 7.2f;
-constexpr float kLineHeight = 12;              // 6 lines to the inch: 66 lines fill the page
-constexpr float kLeftMargin = 3 * kCharWidth;  // 0.3 inch, a whole number of columns
+constexpr std::size_t kColumns = 80;
+constexpr std::size_t kFormLines = 66;
+constexpr float kUnitsPerPoint = 1000 / kFontSize;  // font metrics are in 1000ths of the size
 
-using Page = std::vector<std::string>;  // lines of WinAnsi glyph bytes, blanks as spaces
+using Lines = std::vector<std::string>;  // WinAnsi glyph bytes, blanks as spaces
 
-// Splits print bytes into complete pages, each character at its printer line and column.
-std::vector<Page> LayOutPages(std::string_view bytes) {
-  std::vector<Page> pages;
-  Page page(1);
+// Splits print bytes into complete printer pages, each character at its printer line and
+// column; a line longer than the printer's 80 columns goes on at the next line.
+std::vector<Lines> LayOutPages(std::string_view bytes) {
+  std::vector<Lines> pages;
+  Lines page(1);
   std::size_t line = 0;
   std::size_t column = 0;
   for (const char byte : bytes) {
@@ -46,6 +44,10 @@ std::vector<Page> LayOutPages(std::string_view bytes) {
     } else if (code == 8) {
       if (column > 0) --column;
     } else if (const auto glyph = PdfGlyph(code)) {
+      if (column == kColumns) {
+        column = 0;
+        if (++line == page.size()) page.emplace_back();
+      }
       std::string& text = page[line];
       if (text.size() <= column) text.resize(column + 1, ' ');
       text[column++] = static_cast<char>(*glyph);
@@ -66,77 +68,74 @@ std::string PrintedText(std::string_view bytes) {
   return text;
 }
 
-[[noreturn]] void FailWithSystemError(int systemError) {
-  Fail(systemError == 0 ? error::kDeviceIoError : PrinterFailureCode(systemError));
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (!file) FailWithSystemError(errno);
-  return contents.str();
-}
-
-void SyncFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || fsync(fd) != 0) {
-    const int systemError = errno;
-    if (fd >= 0) close(fd);
-    FailWithSystemError(systemError);
+// The sheets of paper a printer page takes: 66 lines each, at least one.
+std::vector<Lines> Sheets(Lines page) {
+  while (!page.empty() && page.back().find_first_not_of(' ') == std::string::npos) page.pop_back();
+  std::vector<Lines> sheets;
+  for (std::size_t first = 0; first < page.size() || sheets.empty(); first += kFormLines) {
+    const std::size_t last = std::min(page.size(), first + kFormLines);
+    sheets.emplace_back(page.begin() + static_cast<std::ptrdiff_t>(first),
+                        page.begin() + static_cast<std::ptrdiff_t>(last));
   }
-  close(fd);
+  return sheets;
+}
+
+// Where the lines of a sheet stand: the first glyph's top at the top margin and the 66th
+// line's lowest glyph at the bottom margin, by the font's bounding box.
+struct LinePlacement {
+  float firstBaseline;
+  float pitch;
+};
+
+LinePlacement PlaceLines(HPDF_Font font) {
+  const HPDF_Box box = HPDF_Font_GetBBox(font);
+  const float above = box.top / kUnitsPerPoint;
+  const float below = -box.bottom / kUnitsPerPoint;
+  const float height = kPageHeight - 2 * kMargin - above - below;
+  return {kPageHeight - kMargin - above, height / static_cast<float>(kFormLines - 1)};
+}
+
+// The copy is a file on the disk, so its failures are the disk's.
+[[noreturn]] void FailCopyWithSystemError(int systemError) {
+  FailPrintCopy(systemError == 0 ? error::kDeviceIoError : DiskFailureCode(systemError));
+}
+
+void TypesetSheet(HPDF_Doc pdf, HPDF_Font font, const Lines& sheet) {
+  const LinePlacement placement = PlaceLines(font);
+  const HPDF_Page pdfPage = HPDF_AddPage(pdf);
+  HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
+  HPDF_Page_BeginText(pdfPage);
+  HPDF_Page_SetFontAndSize(pdfPage, font, kFontSize);
+  for (std::size_t line = 0; line < sheet.size(); ++line) {
+    std::string text = sheet[line];
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty()) continue;
+    const float baseline = placement.firstBaseline - placement.pitch * static_cast<float>(line);
+    HPDF_Page_TextOut(pdfPage, kMargin, baseline, text.c_str());
+  }
+  HPDF_Page_EndText(pdfPage);
 }
 
 }  // namespace
 
-void PdfCopyPort::Send(std::string_view bytes) {
-  printFile_.Send(bytes);
-  const std::size_t formFeed = bytes.rfind('\f');
-  if (formFeed != std::string_view::npos) pageCompleted_ = true;
-  // The page is typeset once the line of its form feed has ended too, so that a failure of the
-  // PDF leaves the print file's page whole.
-  const std::size_t lineEnd = bytes.find('\n', formFeed == std::string_view::npos ? 0 : formFeed);
-  if (pageCompleted_ && lineEnd != std::string_view::npos) {
-    pageCompleted_ = false;
-    WritePrintPdf(ReadWholeFile(printFilePath_), pdfPath_);
-  }
+PrintFilePort::PageCopy PdfCopy(std::string pdfPath) {
+  return
+      [pdfPath = std::move(pdfPath)](std::string_view printed) { WritePrintPdf(printed, pdfPath); };
 }
 
 void WritePrintPdf(std::string_view printBytes, const std::string& pdfPath) {
   const std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> pdf(
       HPDF_New(nullptr, nullptr), &HPDF_Free);
-  if (!pdf) Fail(error::kDeviceIoError);
+  if (!pdf) FailPrintCopy(error::kDeviceIoError);
   HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
   const HPDF_Font font = HPDF_GetFont(pdf.get(), "Courier", "WinAnsiEncoding");
-  for (const Page& page : LayOutPages(PrintedText(printBytes))) {
-    const HPDF_Page pdfPage = HPDF_AddPage(pdf.get());
-    HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
-    // A page longer than 66 lines is set closer so that it still fits.
-    const float lineHeight = std::min(kLineHeight, kPageHeight / static_cast<float>(page.size()));
-    HPDF_Page_BeginText(pdfPage);
-    HPDF_Page_SetFontAndSize(pdfPage, font, kFontSize);
-    for (std::size_t line = 0; line < page.size(); ++line) {
-      std::string text = page[line];
-      text.erase(text.find_last_not_of(' ') + 1);
-      if (text.empty()) continue;
-      const float baseline =
-          kPageHeight - lineHeight * static_cast<float>(line) - 0.75f * lineHeight;
-      HPDF_Page_TextOut(pdfPage, kLeftMargin, baseline, text.c_str());
-    }
-    HPDF_Page_EndText(pdfPage);
-  }
-  const std::string newPath = pdfPath + ".new";
-  errno = 0;
-  if (HPDF_SaveToFile(pdf.get(), newPath.c_str()) != HPDF_OK) {
-    const int systemError = errno;
-    std::remove(newPath.c_str());
-    FailWithSystemError(systemError);
-  }
-  SyncFile(newPath);
-  if (std::rename(newPath.c_str(), pdfPath.c_str()) != 0) {
-    const int systemError = errno;
-    std::remove(newPath.c_str());
-    FailWithSystemError(systemError);
-  }
+  for (const Lines& page : LayOutPages(PrintedText(printBytes)))
+    for (const Lines& sheet : Sheets(page)) TypesetSheet(pdf.get(), font, sheet);
+
+  if (HPDF_SaveToStream(pdf.get()) != HPDF_OK) FailPrintCopy(error::kDeviceIoError);
+  std::string contents(HPDF_GetStreamSize(pdf.get()), '\0');
+  auto size = static_cast<HPDF_UINT32>(contents.size());
+  HPDF_ReadFromStream(pdf.get(), reinterpret_cast<HPDF_BYTE*>(contents.data()), &size);
+  if (size != contents.size()) FailPrintCopy(error::kDeviceIoError);
+  if (const int systemError = ReplaceFile(pdfPath, contents)) FailCopyWithSystemError(systemError);
 }

@@ -1,33 +1,17 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "console/ports.h"
+#include "console/print_file.h"
 
-// The printer as a print file with its typeset copy: bytes go to the print file unchanged, and
-// after each completed page (a form feed and its line end) the PDF is written anew from the
-// whole print file,
-// one PDF page per page. The PDF is written beside itself and renamed over the old one only
-// when complete; a failure raises the printer's error codes and leaves the old PDF in place.
-class PdfCopyPort : public PrinterPort {
- public:
-  PdfCopyPort(PrinterPort& printFile, std::string printFilePath, std::string pdfPath)
-      : printFile_(printFile),
-        printFilePath_(std::move(printFilePath)),
-        pdfPath_(std::move(pdfPath)) {}
-
-  void Send(std::string_view bytes) override;
-  void Close() override { printFile_.Close(); }
-
- private:
-  PrinterPort& printFile_;
-  std::string printFilePath_;
-  std::string pdfPath_;
-  bool pageCompleted_ = false;
-};
+// The typeset copy of a regular print file: after each page that goes to the print file, the
+// PDF is written anew from the whole print file. A failure leaves the old PDF in place and is
+// raised as a failure of the copy, with the disk's error codes.
+PrintFilePort::PageCopy PdfCopy(std::string pdfPath);
 
 // Typesets the complete pages of print-file bytes (each ended by a form feed) into a PDF file:
-// Courier, 80 columns at 10 to the inch and 6 lines to the inch on US Letter. A page that is
-// valid UTF-8 is read as UTF-8, any other as code page 437.
+// Courier at 10 characters to the inch on US Letter, every glyph at least a quarter inch inside
+// the paper's edges. The form is 66 lines; a longer page goes on at the top of the next sheet,
+// as on continuous paper, with the same pitch. A page that is valid UTF-8 is read as UTF-8, any
+// other as code page 437.
 void WritePrintPdf(std::string_view printBytes, const std::string& pdfPath);

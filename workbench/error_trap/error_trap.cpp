@@ -1,12 +1,72 @@
 #include "error_trap/error_trap.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/print_text.h"
 #include "entry/entry.h"
 
+namespace {
+
+constexpr int kWaitRow = 21;  // where WaitForSpace asks for the key that goes on
+
+// The screen as the general message is written on it, noting the rows the message takes and
+// following them up as the text view scrolls.
+class MessageRows : public LineOutput {
+ public:
+  explicit MessageRows(Screen& screen) : screen_(screen) {}
+
+  int Column() const override { return screen_.Column(); }
+  void Put(std::uint8_t code) override {
+    screen_.Put(code);
+    top_ = std::min(top_, screen_.CursorRow());
+    bottom_ = std::max(bottom_, screen_.CursorRow());
+  }
+  void NewLine() override {
+    if (screen_.CursorRow() == screen_.ViewBottom() || screen_.CursorRow() == Screen::kRows) {
+      --top_;
+      --bottom_;
+    }
+    screen_.NewLine();
+  }
+  bool Holds(int row) const { return top_ <= row && row <= bottom_; }
+  int Bottom() const { return bottom_; }
+
+ private:
+  Screen& screen_;
+  int top_ = Screen::kRows + 1;
+  int bottom_ = 0;
+};
+
+// The wait line must not cover the message: one that reaches the wait row is scrolled up with
+// the text view until it stands just above it.
+void KeepClearOfWaitLine(Screen& screen, const MessageRows& message) {
+  if (!message.Holds(kWaitRow) || screen.ViewBottom() < kWaitRow) return;
+  for (int row = message.Bottom(); row >= kWaitRow; --row) {
+    screen.Locate(screen.ViewBottom(), 1);
+    screen.NewLine();
+  }
+}
+
+// The printout is in the print file, but its PDF copy could not be written.
+Step ReportFailedCopy(Workbench& wb, const Failure& failure) {
+  Screen& screen = wb.console.screen;
+  screen.ClearView();
+  screen.Locate(12, 25);
+  PrintText(screen, {"ERROR --> LPT1.PDF NOT Written!"}, LineEnd::kNewLine);
+  screen.Locate(13, 25);
+  PrintText(screen, {std::string(FailureText(failure.code))}, LineEnd::kNewLine);
+  screen.Locate(14, 25);
+  PrintText(screen, {"The page is in LPT1.TXT."}, LineEnd::kNewLine);
+  WaitForSpace(wb.console);
+  return Step::kMainMenu;
+}
+
+}  // namespace
+
 Step ErrorTrap(Workbench& wb, const Failure& failure) {
   Screen& screen = wb.console.screen;
+  if (failure.printCopy) return ReportFailedCopy(wb, failure);
   switch (failure.code) {
     case error::kDivisionByZero:
       screen.Locate(17, 5);
@@ -26,8 +86,11 @@ Step ErrorTrap(Workbench& wb, const Failure& failure) {
     default:
       break;
   }
-  PrintText(screen, {std::string(27, ' ') + "ERR is ", failure.code, " at Line ", failure.location},
+  MessageRows message(screen);
+  PrintText(message,
+            {std::string(27, ' ') + "ERR is ", failure.code, " at Line ", failure.location},
             LineEnd::kNewLine);
+  KeepClearOfWaitLine(screen, message);
   WaitForSpace(wb.console);
   return Step::kMainMenu;
 }

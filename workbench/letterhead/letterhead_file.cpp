@@ -1,46 +1,25 @@
 #include "letterhead/letterhead_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 
+#include "console/replace_file.h"
 #include "failure.h"
 
 namespace {
 
 constexpr char kQuote = '"';
 constexpr char kEndOfFileMark = 26;
-constexpr char kNewFileSuffix[] = ".new";
-
-// The failure code of a system error on the disk.
-int DiskFailureCode(int systemError) {
-  switch (systemError) {
-    case ENOENT:
-    case ENOTDIR:
-      return error::kPathNotFound;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return error::kDiskFull;
-    case EIO:
-      return error::kDeviceFault;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return error::kPermissionDenied;
-    case EISDIR:
-      return error::kPathFileAccessError;
-    case EMFILE:
-    case ENFILE:
-      return error::kTooManyFiles;
-    default:
-      return error::kDeviceIoError;
-  }
-}
+// Reading stops after this many bytes or this long, whatever the file is: a letterhead is far
+// smaller, and a device or a FIFO may never end.
+constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
+constexpr int kReadLimitMilliseconds = 2000;
 
 [[noreturn]] void FailWithSystemError(int systemError) {
   Fail(DiskFailureCode(systemError));
@@ -68,13 +47,19 @@ class OpenFile {
   int descriptor_;
 };
 
-// The contents as the reader sees them: cut at the first code 26, every code 0 dropped.
+// The contents as the reader sees them: cut at the first code 26, every code 0 dropped. A file
+// with no carriage return anywhere has Unix line ends, and each line feed ends a line as a
+// carriage return and line feed would.
 std::string Visible(std::string_view contents) {
   contents = contents.substr(0, contents.find(kEndOfFileMark));
+  const bool unixLineEnds = contents.find('\r') == std::string_view::npos;
   std::string visible;
   visible.reserve(contents.size());
-  for (char c : contents)
-    if (c != '\0') visible += c;
+  for (char c : contents) {
+    if (c == '\0') continue;
+    if (c == '\n' && unixLineEnds) visible += '\r';
+    visible += c;
+  }
   return visible;
 }
 
@@ -123,6 +108,42 @@ std::string UnquotedItem(std::string_view& rest) {
   return item;
 }
 
+struct BoundedContents {
+  std::string bytes;
+  bool cut = false;  // the file went on past the bytes read
+};
+
+// Reads the file to its end, but no more than kMostBytesRead bytes and for no longer than
+// kReadLimitMilliseconds, so a device or a FIFO cannot hold the workbench. A FIFO whose writer
+// goes quiet ends with what it wrote by then.
+BoundedContents ReadBounded(int descriptor) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(kReadLimitMilliseconds);
+  BoundedContents contents;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t room = kMostBytesRead + 1 - contents.bytes.size();
+    const ssize_t n = ::read(descriptor, buffer, std::min(sizeof buffer, room));
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+      pollfd source{descriptor, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&source, 1, static_cast<int>(left.count())) == 0) break;
+      continue;
+    }
+    if (n < 0) FailWithSystemError(errno);
+    contents.bytes.append(buffer, static_cast<std::size_t>(n));
+    if (contents.bytes.size() > kMostBytesRead) {
+      contents.bytes.resize(kMostBytesRead);
+      contents.cut = true;
+      break;
+    }
+  }
+  return contents;
+}
+
 }  // namespace
 
 std::vector<std::string> ReadFileItems(std::string_view contents, std::size_t count) {
@@ -145,30 +166,24 @@ std::vector<std::string> ReadFileItems(std::string_view contents, std::size_t co
 void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines& lines,
                         TextEncoding locale) {
   const std::filesystem::path path = directory / kLetterheadFileName;
-  OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.Descriptor() < 0) {
     if (errno == ENOENT) Fail(error::kFileNotFound);
     FailWithSystemError(errno);
   }
-  std::string contents;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(file.Descriptor(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailWithSystemError(errno);
-    }
-    contents.append(buffer, static_cast<std::size_t>(n));
-  }
+  const BoundedContents contents = ReadBounded(file.Descriptor());
   file.Close();
 
-  // The separators are ASCII, so the items split alike in every encoding; the file as a whole
-  // decides which one it is in.
-  const TextEncoding encoding = EncodingOfBytes(contents, locale);
-  const std::vector<std::string> items =
-      ReadFileItems(WithoutByteOrderMark(contents, encoding), lines.size());
-  for (std::size_t i = 0; i < items.size(); ++i) lines[i] = DecodeText(items[i], encoding);
+  // Of contents cut short only the items that ended before the cut count: there are that many
+  // when a further item has begun. The separators are ASCII, so the items split alike in every
+  // encoding; the file as a whole decides which one it is in.
+  const bool cut = contents.cut && contents.bytes.find(kEndOfFileMark) == std::string::npos;
+  const TextEncoding encoding = EncodingOfBytes(contents.bytes, locale);
+  std::vector<std::string> items = ReadFileItems(WithoutByteOrderMark(contents.bytes, encoding),
+                                                 lines.size() + (cut ? 1 : 0));
+  if (cut && !items.empty()) items.pop_back();
+  for (std::size_t i = 0; i < items.size() && i < lines.size(); ++i)
+    lines[i] = DecodeText(items[i], encoding);
   if (items.size() < lines.size()) Fail(error::kInputPastEnd);
 }
 
@@ -185,38 +200,13 @@ std::string LetterheadWrittenForm(const LetterheadLines& lines) {
 
 void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines,
                          TextEncoding locale) {
-  const std::filesystem::path path = directory / kLetterheadFileName;
-  const std::filesystem::path newPath = path.string() + kNewFileSuffix;
-  const std::string bytes = EncodeText(LetterheadWrittenForm(lines), locale);
-
-  ::unlink(newPath.c_str());  // a leftover of an interrupted run
-  int systemError = 0;
-  {
-    OpenFile file(::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.Descriptor() < 0) FailWithSystemError(errno);
-    struct stat old;
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(file.Descriptor(), old.st_mode & 07777);
-    std::size_t written = 0;
-    while (systemError == 0 && written < bytes.size()) {
-      const ssize_t n = ::write(file.Descriptor(), bytes.data() + written, bytes.size() - written);
-      if (n > 0) {
-        written += static_cast<std::size_t>(n);
-      } else if (n == 0) {
-        systemError = ENOSPC;  // nothing more is taken
-      } else if (errno != EINTR) {
-        systemError = errno;
-      }
-    }
-    if (systemError == 0 && ::fsync(file.Descriptor()) != 0) systemError = errno;
-    const int closeError = file.Close();
-    if (systemError == 0) systemError = closeError;
-  }
-  if (systemError == 0 && ::rename(newPath.c_str(), path.c_str()) != 0) systemError = errno;
-  if (systemError != 0) {
-    ::unlink(newPath.c_str());
+  // A letterhead shared through a link is replaced where it lives, and the link stays.
+  const std::filesystem::path target = LinkTarget(directory / kLetterheadFileName);
+  // A FIFO or a device is read, but never replaced by a file of its own.
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    Fail(error::kPathFileAccessError);
+  if (const int systemError =
+          ReplaceFile(target, EncodeText(LetterheadWrittenForm(lines), locale)))
     FailWithSystemError(systemError);
-  }
-  // Make the rename itself durable; the new file is in place whether or not this succeeds.
-  OpenFile folder(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY));
-  if (folder.Descriptor() >= 0) ::fsync(folder.Descriptor());
 }

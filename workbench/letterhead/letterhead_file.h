@@ -15,13 +15,16 @@ using LetterheadLines = std::array<std::string, 5>;
 inline constexpr char kLetterheadFileName[] = "FILE.DAT";
 
 // Splits file contents into at most `count` items by the read form: quoted or unquoted items
-// separated by commas or line ends; code 0 is ignored and code 26 ends the contents. Fewer
-// items come back when the contents end before an item has begun.
+// separated by commas or line ends; code 0 is ignored and code 26 ends the contents. Contents
+// with no carriage return anywhere end their lines with a line feed alone. Fewer items come
+// back when the contents end before an item has begun.
 std::vector<std::string> ReadFileItems(std::string_view contents, std::size_t count);
 
 // Reads five items from FILE.DAT in the directory into the lines, in order, as code page 437
 // text read by the locale's rule. A missing file fails with 53; a file that ends before the
-// fifth item fails with 62, after replacing the lines whose items were read.
+// fifth item fails with 62, after replacing the lines whose items were read. Whatever the file
+// is (a device, a FIFO, a huge file), reading takes a bounded time and memory: items that the
+// bound cuts off are not read.
 void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines& lines,
                         TextEncoding locale = TextEncoding::kCp437);
 
@@ -30,9 +33,9 @@ void ReadLetterheadFile(const std::filesystem::path& directory, LetterheadLines&
 std::string LetterheadWrittenForm(const LetterheadLines& lines);
 
 // Replaces FILE.DAT in the directory with the written form of the lines, in the locale's
-// encoding. The new contents go
-// to a file beside it that is renamed over the old one only when complete, so a failed write
-// (raised as a failure: 61 disk full, 25 device fault, 70 permission denied, ...) leaves the
-// old file as it was.
+// encoding. The new contents go to a new file beside it (beside the link's target, when
+// FILE.DAT is a link, which stays) that is renamed over the old one only when complete, so a
+// failed write (raised as a failure: 61 disk full, 25 device fault, 70 permission denied, ...)
+// leaves the old file as it was.
 void WriteLetterheadFile(const std::filesystem::path& directory, const LetterheadLines& lines,
                          TextEncoding locale = TextEncoding::kCp437);

@@ -1,12 +1,10 @@
 #include "scanner.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <memory>
+
+#include "block_counter.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -173,15 +171,6 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
 
 #endif
 
-// Where the scan stands between chunks.
-struct ScanState {
-  bool r_armed = false;
-  bool e_armed = false;
-  bool has_letter = false;          // a letter outside comments since the last line end
-  std::uint64_t comment_depth = 0;  // line ends still to pass before the comment ends
-  SourceCounts counts;
-};
-
 inline std::uint64_t LowestBit(std::uint64_t x) {
   return x & (~x + 1);
 }
@@ -295,7 +284,6 @@ bool CountTail(ScanState& state, const unsigned char* bytes, std::size_t size) {
 // Each kernel has its own block loop so that the classifier is inlined with its instruction set.
 // The state is copied into a local for the block: the compiler can keep it in registers, since
 // no byte read from the buffer can alias it.
-using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
 
 bool CountBlockPortable(ScanState& shared, const unsigned char* bytes, std::size_t size) {
   ScanState state = shared;
@@ -351,6 +339,8 @@ bool CountBlockSse2(ScanState& shared, const unsigned char* bytes, std::size_t s
 
 #endif
 
+}  // namespace
+
 BlockCounter BlockCounterFor(ClassifyKernel kernel) {
   switch (kernel) {
 #ifdef COUNTER_HAS_X86_KERNELS
@@ -366,8 +356,6 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
   }
 }
 
-}  // namespace
-
 std::vector<ClassifyKernel> SupportedKernels() {
   std::vector<ClassifyKernel> kernels{ClassifyKernel::kPortable};
 #ifdef COUNTER_HAS_X86_KERNELS
@@ -376,21 +364,4 @@ std::vector<ClassifyKernel> SupportedKernels() {
   if (__builtin_cpu_supports("avx512bw")) kernels.push_back(ClassifyKernel::kAvx512);
 #endif
   return kernels;
-}
-
-std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
-  const std::size_t block_size = options.block_size > 0 ? options.block_size : 1;
-  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block_size);
-  const BlockCounter count_block = BlockCounterFor(options.kernel);
-  ScanState state;
-  for (;;) {
-    const ssize_t got = read(fd, buffer.get(), block_size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    if (!count_block(state, buffer.get(), static_cast<std::size_t>(got))) break;
-  }
-  return state.counts;
 }

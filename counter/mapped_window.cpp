@@ -45,12 +45,12 @@ bool CountGuarded(BlockCounter count, ScanState& state, const unsigned char* byt
   return true;
 }
 
-}  // namespace
-
 std::uint64_t PageSize() {
   static const auto page_size = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   return page_size;
 }
+
+}  // namespace
 
 WindowScan CountMappedWindow(int fd, std::uint64_t offset, std::uint64_t size, BlockCounter count,
                              ScanState& state, bool& more) {

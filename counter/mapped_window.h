@@ -13,5 +13,3 @@ enum class WindowScan {
 // `more` turns false when the end-of-file byte is met.
 WindowScan CountMappedWindow(int fd, std::uint64_t offset, std::uint64_t size, BlockCounter count,
                              ScanState& state, bool& more);
-
-std::uint64_t PageSize();

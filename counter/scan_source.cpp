@@ -39,12 +39,12 @@ bool ReadAndCount(int fd, std::size_t block_size, BlockCounter count, ScanState&
 
 struct WindowedFile {
   int fd;
-  std::uint64_t window;  // whole pages
+  std::uint64_t window;  // bytes mapped at once
   BlockCounter count;
 };
 
-// A scan of part of a mapped file. `window_starts` holds the state on entering each window, for a
-// later scan to join with.
+// A scan of part of a mapped file. `window_starts` holds the state on entering each of its first
+// windows, for a later scan to join with.
 struct RangeScan {
   Outcome outcome = Outcome::kGoesOn;
   ScanState state;
@@ -52,10 +52,11 @@ struct RangeScan {
   std::optional<std::size_t> joined_at;  // the window where the scan met `join_with`
 };
 
-// Counts the bytes from `begin` to `end`, window by window, from the given state. Stops early at a
-// window start where the state takes the same course as the one in `join_with`.
+// Counts the bytes from `begin` to `end`, window by window, from the given state, keeping the state
+// at the start of the first `keep_window_starts` windows. Stops early at a window start where the
+// state takes the same course as the one in `join_with`.
 RangeScan ScanRange(const WindowedFile& file, std::uint64_t begin, std::uint64_t end,
-                    const ScanState& from, bool keep_window_starts,
+                    const ScanState& from, std::size_t keep_window_starts,
                     const std::vector<ScanState>* join_with = nullptr) {
   RangeScan scan;
   scan.state = from;
@@ -66,7 +67,7 @@ RangeScan ScanRange(const WindowedFile& file, std::uint64_t begin, std::uint64_t
       scan.joined_at = window;
       return scan;
     }
-    if (keep_window_starts) scan.window_starts.push_back(scan.state);
+    if (window < keep_window_starts) scan.window_starts.push_back(scan.state);
     // Read-ahead of the next window while this one is counted, for a file not yet in memory.
     const std::uint64_t size = std::min(file.window, end - at);
     posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
@@ -98,13 +99,17 @@ SourceCounts operator-(SourceCounts a, SourceCounts b) {
   return {a.lines - b.lines, a.colons - b.colons};
 }
 
+// Where the halves may join: real source settles within the first window, and a source that never
+// settles is rescanned to its end. A bound keeps memory small whatever the file's size.
+constexpr std::size_t kJoinPoints = 64;
+
 // The second half was scanned from a guess of the state at the seam. From the true state there,
 // rescans it window by window until both scans take the same course at a window start (in real
 // source a few lines settle the r, the e, the comment and the letter). From that window on, the
 // second half's own counts hold.
 RangeScan JoinHalves(const WindowedFile& file, std::uint64_t seam, std::uint64_t end,
                      const RangeScan& first, const RangeScan& second) {
-  RangeScan rescan = ScanRange(file, seam, end, first.state, false, &second.window_starts);
+  RangeScan rescan = ScanRange(file, seam, end, first.state, 0, &second.window_starts);
   if (rescan.outcome != Outcome::kGoesOn || !rescan.joined_at) return rescan;
   const SourceCounts before_join = rescan.state.counts;
   rescan.state = second.state;
@@ -123,17 +128,17 @@ RangeScan ScanMappedFile(const WindowedFile& file, std::uint64_t begin, std::uin
                          std::uint64_t split_from) {
   const std::uint64_t windows = (end - begin + file.window - 1) / file.window;
   if (end - begin < split_from || windows < 2 || !TwoProcessorsFree()) {
-    return ScanRange(file, begin, end, {}, false);
+    return ScanRange(file, begin, end, {}, 0);
   }
   const std::uint64_t seam = begin + windows / 2 * file.window;
   RangeScan second;
   std::thread second_half;
   try {
-    second_half = std::thread([&] { second = ScanRange(file, seam, end, {}, true); });
+    second_half = std::thread([&] { second = ScanRange(file, seam, end, {}, kJoinPoints); });
   } catch (const std::system_error&) {
-    return ScanRange(file, begin, end, {}, false);
+    return ScanRange(file, begin, end, {}, 0);
   }
-  RangeScan first = ScanRange(file, begin, seam, {}, false);
+  RangeScan first = ScanRange(file, begin, seam, {}, 0);
   second_half.join();
   if (first.outcome != Outcome::kGoesOn) return first;
   if (second.outcome == Outcome::kFailed || second.outcome == Outcome::kUnmapped) {
@@ -153,9 +158,7 @@ std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
   const off_t begin = lseek(fd, 0, SEEK_CUR);
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && begin >= 0 &&
       status.st_size - begin > static_cast<off_t>(block_size)) {
-    const std::uint64_t page = PageSize();
-    const std::uint64_t window =
-        std::max<std::uint64_t>((options.window_size + page - 1) / page * page, page);
+    const std::uint64_t window = std::max<std::size_t>(options.window_size, 1);
     const auto end = static_cast<std::uint64_t>(status.st_size);
     const RangeScan mapped = ScanMappedFile({fd, window, count}, static_cast<std::uint64_t>(begin),
                                             end, options.split_from);

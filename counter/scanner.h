@@ -26,8 +26,8 @@ inline constexpr std::size_t kSplitScanFrom = 16 * 1024 * 1024;
 struct ScanOptions {
   std::size_t block_size = kScanBlockSize;  // bytes asked for by each read()
   ClassifyKernel kernel = SupportedKernels().back();
-  // A regular file larger than one block is mapped instead, this many bytes (rounded up to whole
-  // pages) at a time, so that its pages never all stay in memory.
+  // A regular file larger than one block is mapped instead, this many bytes at a time, so that
+  // its pages never all stay in memory.
   std::size_t window_size = kScanWindowSize;
   // A mapped file at least this large is scanned as two halves at once when two processors are
   // free for it.

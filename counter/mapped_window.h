@@ -1,15 +1,28 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "block_counter.h"
 
-enum class WindowScan {
-  kCounted,   // every byte of the window was counted, or the end-of-file byte was met
-  kUnmapped,  // the file cannot be mapped: nothing was counted
-  kCutShort,  // the file shrank under the mapping: the state is spoilt
+// Bytes of a regular file mapped into memory, with all their pages brought in at once; unmapped
+// when it goes.
+class MappedWindow {
+ public:
+  MappedWindow(int fd, std::uint64_t offset, std::uint64_t size);
+  ~MappedWindow();
+  MappedWindow(const MappedWindow&) = delete;
+  MappedWindow& operator=(const MappedWindow&) = delete;
+
+  // Null when the file cannot be mapped.
+  const unsigned char* bytes() const { return bytes_; }
+
+ private:
+  void* mapping_ = nullptr;
+  std::size_t length_ = 0;
+  const unsigned char* bytes_ = nullptr;
 };
 
-// Maps `size` bytes of the regular file from `offset` at once and counts them into the state.
-// `more` turns false when the end-of-file byte is met.
-WindowScan CountMappedWindow(int fd, std::uint64_t offset, std::uint64_t size, BlockCounter count,
-                             ScanState& state, bool& more);
+// Counts mapped bytes into the state, like `count`. False when the file shrank under the mapping
+// (the state is then spoilt); `more` turns false when the end-of-file byte is met.
+bool CountMappedBytes(BlockCounter count, ScanState& state, const unsigned char* bytes,
+                      std::size_t size, bool& more);

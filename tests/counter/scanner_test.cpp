@@ -250,9 +250,9 @@ TEST(ScanSource, MatchesTheReferenceOverManyWholeBlocks) {
   }
 }
 
-// Windows and halves as small as a few bytes put their boundaries everywhere, and the second half
-// starts from a guess that is mostly wrong: the join has to find where the scans meet.
-TEST(ScanSource, MatchesTheReferenceThroughWindowsAndHalves) {
+// Windows and parts as small as a few bytes put their boundaries everywhere, and every part but
+// the first starts from a guess that is mostly wrong: the join has to find where the scans meet.
+TEST(ScanSource, MatchesTheReferenceThroughWindowsAndParts) {
   std::mt19937 random(4711);
   std::uniform_int_distribution<std::size_t> file_size(0, 5000);
   std::uniform_int_distribution<std::size_t> window_size(1, 600);
@@ -275,25 +275,25 @@ TEST(ScanSource, MatchesTheReferenceThroughWindowsAndHalves) {
   }
 }
 
-// The halves never meet: an r armed before the seam stays armed through a second half without r
-// or e, and only the e at its end tells the true state from the guess.
-TEST(ScanSource, JoinsHalvesThatNeverMeet) {
+// The parts never meet: an r armed in the first part stays armed through the others, which hold
+// no r or e, and only the e at the end tells the true state from the guess.
+TEST(ScanSource, JoinsPartsThatNeverMeet) {
   const std::string file = "R" + Repeat(" ", 3000) + Repeat("AM\n", 2000) + "E M\n";
   const SourceCounts expected = ReferenceScan(file);
   ASSERT_EQ(expected, (SourceCounts{2000, 0}));
   for (ClassifyKernel kernel : SupportedKernels()) {
-    EXPECT_EQ(ScanFile(file, {16, kernel, 512, 0}), expected) << KernelName(kernel);
+    EXPECT_EQ(ScanFile(file, {16, kernel, 128, 0}), expected) << KernelName(kernel);
   }
 }
 
-// A comment deeper than a whole half runs over the seam: the second half, guessing no comment,
-// counts lines that the first half's comment swallows.
-TEST(ScanSource, JoinsHalvesAcrossADeepComment) {
+// A comment deeper than a whole part runs over several seams: the later parts, guessing no
+// comment, count lines that the first part's comment swallows.
+TEST(ScanSource, JoinsPartsAcrossADeepComment) {
   const std::string file = "' " + Repeat("_", 3000) + Repeat("A: B\n", 4000);
   const SourceCounts expected = ReferenceScan(file);
   ASSERT_EQ(expected, (SourceCounts{999, 999}));
   for (ClassifyKernel kernel : SupportedKernels()) {
-    EXPECT_EQ(ScanFile(file, {16, kernel, 4096, 0}), expected) << KernelName(kernel);
+    EXPECT_EQ(ScanFile(file, {16, kernel, 256, 0}), expected) << KernelName(kernel);
   }
 }
 
@@ -304,21 +304,23 @@ TEST(ScanSource, AFileCutShortWhileMappedFails) {
   truncated_file = memfd_create("shrinking", MFD_CLOEXEC);
   ASSERT_GE(truncated_file, 0);
   const std::string text = Repeat("10 PRINT X\n", 2000);
-  ASSERT_EQ(write(truncated_file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   const BlockCounter cut_then_count = [](ScanState& state, const unsigned char* bytes,
                                          std::size_t size) {
     EXPECT_EQ(ftruncate(truncated_file, 0), 0);
     for (std::size_t i = 0; i < size; ++i) state.counts.colons += bytes[i];
     return true;
   };
-  ScanState state;
-  bool more = true;
-  EXPECT_EQ(CountMappedWindow(truncated_file, 0, text.size(), cut_then_count, state, more),
-            WindowScan::kCutShort);
-  // The scan goes on working afterwards: the next window is guarded as well.
-  EXPECT_EQ(write(truncated_file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  EXPECT_EQ(CountMappedWindow(truncated_file, 0, text.size(), cut_then_count, state, more),
-            WindowScan::kCutShort);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_EQ(pwrite(truncated_file, text.data(), text.size(), 0),
+              static_cast<ssize_t>(text.size()));
+    const MappedWindow window(truncated_file, 0, text.size());
+    ASSERT_NE(window.bytes(), nullptr);
+    ScanState state;
+    bool more = true;
+    // The second attempt shows that the guard still works after it has caught a fault.
+    EXPECT_FALSE(CountMappedBytes(cut_then_count, state, window.bytes(), text.size(), more))
+        << "attempt " << attempt;
+  }
   close(truncated_file);
 }
 

@@ -1,6 +1,6 @@
 // VENTRIK's block scanner, with every kernel this processor runs, counts exactly as the plain
 // byte-by-byte reading of the rules does: read in blocks of a size chosen by the input, and mapped
-// in windows of a size chosen by the input, whole or as two halves joined at the seam.
+// in windows of a size chosen by the input, whole or in parts scanned by two threads and joined.
 #include <sys/mman.h>
 #include <unistd.h>
 

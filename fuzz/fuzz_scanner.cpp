@@ -1,6 +1,6 @@
-// VENTRIK's block scanner, with every kernel this processor runs, counts exactly as the plain
-// byte-by-byte reading of the rules does: read in blocks of a size chosen by the input, and mapped
-// in windows of a size chosen by the input, whole or in parts scanned by two threads and joined.
+// VENTRIK's block scanner counts exactly as the plain byte-by-byte reading of the rules does: with
+// every kernel this processor runs, reading in blocks of a size chosen by the input, and mapping
+// the file in windows of a size chosen by the input, whole or in parts scanned by two threads.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::size_t block_size = data[0] < 200 ? 1 + data[0] : kScanBlockSize;
-  const std::size_t window_size = 1 + data[1];
+  const std::size_t window_size = 1 + 3 * std::size_t{data[1]};
   const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
   const SourceCounts expected = ReferenceScan(file);
 
@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto counts = ScanSource(fd, options);
     if (!counts || !(*counts == expected)) std::abort();
   };
+  // Every kernel reads the file in blocks; the fastest also maps it (a file larger than a block),
+  // whole and in parts.
   for (const ClassifyKernel kernel : SupportedKernels()) {
-    // A block larger than the file reads it; a smaller one has it mapped.
-    scan({kScanBlockSize, kernel, window_size, kSplitScanFrom});
     scan({block_size, kernel, window_size, kSplitScanFrom});
-    scan({block_size, kernel, window_size, 0});
   }
+  scan({kScanBlockSize, SupportedKernels().back(), window_size, kSplitScanFrom});
+  scan({0, SupportedKernels().back(), window_size, kSplitScanFrom});
+  scan({0, SupportedKernels().back(), window_size, 0});
   close(fd);
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times VENTRIK against `wc -l` and `cat > /dev/null` on one large generated BASIC file, with a
 # warm cache, and reports the median of several runs as throughput, and VENTRIK's peak resident
-# memory. Goals: VENTRIK at least a quarter of the throughput of `wc -l`, memory under 8 MiB.
+# memory. Goals: VENTRIK at least the throughput of `wc -l` (aim: that of `cat`), memory under
+# 8 MiB. The machine's other load slows VENTRIK's two threads more than the others: check it.
 #
 #   bench/ventrik_bench.sh [size in MiB, default 256] [runs, default 5]
 set -euo pipefail
@@ -62,12 +63,13 @@ counts=$(run_ventrik |
   LC_ALL=C grep -ao '[0-9][0-9]* \(Lines of Source Code\|Executable Source Statements\)' |
   paste -sd ',' | sed 's/,/, /')
 echo "File: $bytes bytes ($size_mib MiB of BASIC), median of $runs runs, warm cache"
+echo "Load average: $(cut -d ' ' -f 1-3 /proc/loadavg) on $(nproc) processors"
 echo "VENTRIK counted: $counts"
 report "VENTRIK" "$ventrik_s"
 report "wc -l" "$wc_s"
 report "cat" "$cat_s"
-awk -v v="$ventrik_s" -v w="$wc_s" \
-  'BEGIN { printf "VENTRIK / wc -l throughput: %.2f (goal at least 0.25, aim 0.5)\n", w / v }'
+awk -v v="$ventrik_s" -v w="$wc_s" -v c="$cat_s" \
+  'BEGIN { printf "VENTRIK / wc -l throughput: %.2f, / cat: %.2f (goal at least 1.0 of wc -l)\n", w / v, c / v }'
 
 if [ -x /usr/bin/time ]; then
   big=$(/usr/bin/time -f %M "$ventrik" "$file" 2>&1 >/dev/null | tail -1)

@@ -1,12 +1,10 @@
 #include "scanner.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <memory>
+
+#include "block_counter.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -173,15 +171,6 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
 
 #endif
 
-// Where the scan stands between chunks.
-struct ScanState {
-  bool r_armed = false;
-  bool e_armed = false;
-  bool has_letter = false;          // a letter outside comments since the last line end
-  std::uint64_t comment_depth = 0;  // line ends still to pass before the comment ends
-  SourceCounts counts;
-};
-
 inline std::uint64_t LowestBit(std::uint64_t x) {
   return x & (~x + 1);
 }
@@ -204,21 +193,104 @@ inline std::uint64_t StopsAfterStarts(std::uint64_t starts, std::uint64_t stops,
   return AddWithCarry(~stops, starts, carry_in, carry_out) & stops;
 }
 
-// Follows a comment through `rest`: each underscore makes it run over one more line end.
-// Returns the bit of the line end where it ends, or 0 when it goes on past the chunk.
-inline std::uint64_t CommentEnd(const ChunkMasks& masks, std::uint64_t rest, std::uint64_t& depth) {
-  std::uint64_t from = rest;
-  for (std::uint64_t ends = masks.line_end & rest; ends != 0; ends &= ends - 1) {
-    const std::uint64_t end = LowestBit(ends);
-    depth += static_cast<std::uint64_t>(std::popcount(masks.underscore & from & (end - 1)));
-    from = ~((end << 1) - 1);
-    if (--depth == 0) return end;
+// The n-th lowest set bit of x (n from 1), or 0 when x has fewer. BMI2 finds it in one step.
+template <bool kBmi2>
+[[gnu::always_inline]] inline std::uint64_t NthBit(std::uint64_t x, std::uint64_t n) {
+#ifdef COUNTER_HAS_X86_KERNELS
+  if constexpr (kBmi2) {
+    if (n > 64) return 0;
+    // Written as assembly: the instruction is there only in the kernels compiled for it, and the
+    // intrinsic could not be inlined into this shared code.
+    std::uint64_t bit = 0;
+    asm("pdepq %2, %1, %0" : "=r"(bit) : "r"(std::uint64_t{1} << (n - 1)), "rm"(x));
+    return bit;
   }
-  depth += static_cast<std::uint64_t>(std::popcount(masks.underscore & from));
-  return 0;
+#endif
+  for (; x != 0 && n > 1; --n) x &= x - 1;
+  return LowestBit(x);
+}
+
+// Follows a comment of the given depth through the bits `after`, where each underscore makes it
+// run over one more line end. Returns the bit of the line end where it ends, with the depth then
+// 0, or 0 when it runs on past the chunk, with the depth it has there.
+//
+// The comment ends at the line end whose rank among the line ends equals the depth plus the
+// underscores before it. Starting from the depth-th line end, counting the underscores before the
+// guess gives a rank that can only grow, and the first rank that holds is the end. Most comments
+// hold no underscore, so the first guess stands.
+template <bool kBmi2>
+[[gnu::always_inline]] inline std::uint64_t CommentEnd(const ChunkMasks& masks, std::uint64_t after,
+                                                       std::uint64_t& depth) {
+  const std::uint64_t ends = masks.line_end & after;
+  const std::uint64_t underscores = masks.underscore & after;
+  std::uint64_t rank = depth;
+  std::uint64_t end = NthBit<kBmi2>(ends, rank);
+  auto before_end = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
+  while (depth + before_end != rank) {
+    rank = depth + before_end;
+    end = NthBit<kBmi2>(ends, rank);
+    before_end = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
+  }
+  // Past the chunk, `before_end` counts every underscore.
+  depth = end != 0 ? 0 : depth + before_end - static_cast<std::uint64_t>(std::popcount(ends));
+  return end;
+}
+
+// The walk through one chunk: comments carve it into stretches, each running outside comments up
+// to a comment start (or the chunk's end) and on through that comment to its end.
+struct ChunkWalk {
+  std::uint64_t rest;           // the bytes not yet looked at
+  std::uint64_t outside = 0;    // bytes outside comments (a comment's first byte is inside)
+  std::uint64_t line_ends = 0;  // line ends that end a comment
+  std::uint64_t r_armed;
+  std::uint64_t e_armed;
+  std::uint64_t depth = 0;  // of a comment that runs on past the chunk
+};
+
+// Walks one stretch, with no branch on what it holds but the comment's underscores.
+template <bool kBmi2>
+[[gnu::always_inline]] inline void WalkStretch(ChunkWalk& walk, const ChunkMasks& masks) {
+  // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit 0
+  // and runs up through the bits below `rest`, which are all ones.
+  bool unused_carry = false;
+  const std::uint64_t arming_e =
+      StopsAfterStarts(masks.r & walk.rest, masks.e & walk.rest, walk.r_armed, unused_carry);
+  // The first m with e armed, or the first apostrophe, starts a comment.
+  const std::uint64_t m_allowed =
+      (walk.rest & (std::uint64_t{0} - walk.e_armed)) | (std::uint64_t{0} - LowestBit(arming_e));
+  const std::uint64_t start = LowestBit((masks.m & m_allowed) | (masks.apostrophe & walk.rest));
+  const std::uint64_t segment = walk.rest & (start - 1);  // all the rest when no comment starts
+  walk.outside |= segment;
+  // r is armed when the last of the r and e bits is an r: the r bits then form the greater
+  // number. Bitwise rather than logical operators: no branches on such unpredictable conditions.
+  const std::uint64_t r_bits = masks.r & segment;
+  const std::uint64_t e_bits = masks.e & segment;
+  walk.r_armed = (r_bits > e_bits) | (walk.r_armed & ((r_bits | e_bits) == 0));
+  walk.e_armed = ((masks.m & start) == 0) & (walk.e_armed | ((arming_e & segment) != 0));
+  // Without a start, nothing lies above it: no end, and nothing left.
+  std::uint64_t depth = 1;
+  const std::uint64_t end = CommentEnd<kBmi2>(masks, std::uint64_t{0} - (start << 1), depth);
+  walk.depth |= depth & (std::uint64_t{0} - (start != 0));
+  walk.line_ends |= end;
+  walk.rest = ~((end << 1) - 1);
+}
+
+// Counts the lines and colons of a chunk, once it is known which bytes lie outside comments and
+// which line ends close a line (outside, or ending a comment).
+[[gnu::always_inline]] inline void CountOutside(ScanState& state, const ChunkMasks& masks,
+                                                std::uint64_t outside, std::uint64_t line_ends) {
+  line_ends |= masks.line_end & outside;
+  const std::uint64_t letters = masks.letter & ~masks.r & ~masks.e & outside;
+  state.counts.colons += static_cast<std::uint64_t>(std::popcount(masks.colon & outside));
+  bool letter_pending = false;
+  const std::uint64_t counted =
+      StopsAfterStarts(letters, line_ends, std::uint64_t{state.has_letter}, letter_pending);
+  state.counts.lines += static_cast<std::uint64_t>(std::popcount(counted));
+  state.has_letter = letter_pending;
 }
 
 // Runs the counting rules over one chunk. False once the end-of-file byte has been met.
+template <bool kBmi2>
 [[gnu::always_inline]] inline bool CountChunk(ScanState& state, ChunkMasks masks) {
   bool more = true;
   if (masks.end_of_file != 0) {
@@ -233,55 +305,18 @@ inline std::uint64_t CommentEnd(const ChunkMasks& masks, std::uint64_t rest, std
     masks.letter &= before;
     more = false;
   }
-
-  std::uint64_t outside = 0;    // bytes outside comments (a comment's first byte is inside)
-  std::uint64_t line_ends = 0;  // line ends that close a line: outside, or ending a comment
-  std::uint64_t rest = ~std::uint64_t{0};  // the bytes not yet looked at
-  for (;;) {
-    if (state.comment_depth != 0) {
-      const std::uint64_t end = CommentEnd(masks, rest, state.comment_depth);
-      if (end == 0) break;
-      line_ends |= end;
-      rest = ~((end << 1) - 1);
-    }
-    // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit
-    // 0 and runs up through the bits below `rest`, which are all ones.
-    const std::uint64_t e_rest = masks.e & rest;
-    bool r_armed_at_end = false;
-    const std::uint64_t arming_e =
-        StopsAfterStarts(masks.r & rest, e_rest, std::uint64_t{state.r_armed}, r_armed_at_end);
-    // The first m with e armed, or the first apostrophe, starts a comment.
-    const std::uint64_t m_allowed =
-        (rest & (std::uint64_t{0} - state.e_armed)) | (std::uint64_t{0} - LowestBit(arming_e));
-    const std::uint64_t comment_starts = (masks.m & m_allowed) | (masks.apostrophe & rest);
-    if (comment_starts == 0) {
-      outside |= rest;
-      state.r_armed = r_armed_at_end;
-      state.e_armed = state.e_armed | (arming_e != 0);
-      break;
-    }
-    const std::uint64_t start = LowestBit(comment_starts);
-    const std::uint64_t segment = rest & (start - 1);
-    outside |= segment;
-    // r is armed when the last of the r and e bits is an r: the r bits then form the greater
-    // number.
-    const std::uint64_t r_bits = masks.r & segment;
-    const std::uint64_t e_bits = masks.e & segment;
-    // Bitwise rather than logical operators: no branches on such unpredictable conditions.
-    state.r_armed = (r_bits > e_bits) | (state.r_armed & ((r_bits | e_bits) == 0));
-    state.e_armed = ((masks.m & start) == 0) & (state.e_armed | ((arming_e & segment) != 0));
-    state.comment_depth = 1;
-    rest = ~((start << 1) - 1);
+  ChunkWalk walk{.rest = ~std::uint64_t{0}, .r_armed = state.r_armed, .e_armed = state.e_armed};
+  if (state.comment_depth != 0) {
+    walk.depth = state.comment_depth;
+    const std::uint64_t end = CommentEnd<kBmi2>(masks, ~std::uint64_t{0}, walk.depth);
+    walk.line_ends = end;
+    walk.rest = ~((end << 1) - 1);
   }
-
-  line_ends |= masks.line_end & outside;
-  const std::uint64_t letters = masks.letter & ~masks.r & ~masks.e & outside;
-  state.counts.colons += static_cast<std::uint64_t>(std::popcount(masks.colon & outside));
-  bool letter_pending = false;
-  const std::uint64_t counted =
-      StopsAfterStarts(letters, line_ends, std::uint64_t{state.has_letter}, letter_pending);
-  state.counts.lines += static_cast<std::uint64_t>(std::popcount(counted));
-  state.has_letter = letter_pending;
+  while (walk.rest != 0) WalkStretch<kBmi2>(walk, masks);
+  state.r_armed = walk.r_armed != 0;
+  state.e_armed = walk.e_armed != 0;
+  state.comment_depth = walk.depth;
+  CountOutside(state, masks, walk.outside, walk.line_ends);
   return more;
 }
 
@@ -289,20 +324,29 @@ inline std::uint64_t CommentEnd(const ChunkMasks& masks, std::uint64_t rest, std
 bool CountTail(ScanState& state, const unsigned char* bytes, std::size_t size) {
   unsigned char chunk[64] = {};
   std::memcpy(chunk, bytes, size);
-  return CountChunk(state, ClassifyPortable(chunk));
+  return CountChunk<false>(state, ClassifyPortable(chunk));
+}
+
+// The processor's own prefetcher does not run far enough ahead of the counting to keep the
+// memory bus busy: asking for the bytes a few kilobytes on makes the scan of a large file a third
+// faster. A prefetch past the end of the bytes is harmless: it never faults.
+inline void FetchAhead(const unsigned char* bytes) {
+  constexpr std::uintptr_t kPrefetchDistance = 4096;
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(bytes) + kPrefetchDistance));
 }
 
 // Each kernel has its own block loop so that the classifier is inlined with its instruction set.
 // The state is copied into a local for the block: the compiler can keep it in registers, since
 // no byte read from the buffer can alias it.
-using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
 
 bool CountBlockPortable(ScanState& shared, const unsigned char* bytes, std::size_t size) {
   ScanState state = shared;
   std::size_t done = 0;
   bool more = true;
   for (; more && done + 64 <= size; done += 64) {
-    more = CountChunk(state, ClassifyPortable(bytes + done));
+    FetchAhead(bytes + done);
+    more = CountChunk<false>(state, ClassifyPortable(bytes + done));
   }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
@@ -316,33 +360,38 @@ bool CountBlockSse2(ScanState& shared, const unsigned char* bytes, std::size_t s
   std::size_t done = 0;
   bool more = true;
   for (; more && done + 64 <= size; done += 64) {
-    more = CountChunk(state, ClassifySse2(bytes + done));
+    FetchAhead(bytes + done);
+    more = CountChunk<false>(state, ClassifySse2(bytes + done));
   }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
   return more;
 }
 
-[[gnu::target("avx2")]] bool CountBlockAvx2(ScanState& shared, const unsigned char* bytes,
-                                            std::size_t size) {
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] bool CountBlockAvx2(ScanState& shared,
+                                                            const unsigned char* bytes,
+                                                            std::size_t size) {
   ScanState state = shared;
   std::size_t done = 0;
   bool more = true;
   for (; more && done + 64 <= size; done += 64) {
-    more = CountChunk(state, ClassifyAvx2(bytes + done));
+    FetchAhead(bytes + done);
+    more = CountChunk<true>(state, ClassifyAvx2(bytes + done));
   }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
   return more;
 }
 
-[[gnu::target("avx512bw")]] bool CountBlockAvx512(ScanState& shared, const unsigned char* bytes,
-                                                  std::size_t size) {
+[[gnu::target("avx512bw,bmi,bmi2,popcnt")]] bool CountBlockAvx512(ScanState& shared,
+                                                                  const unsigned char* bytes,
+                                                                  std::size_t size) {
   ScanState state = shared;
   std::size_t done = 0;
   bool more = true;
   for (; more && done + 64 <= size; done += 64) {
-    more = CountChunk(state, ClassifyAvx512(bytes + done));
+    FetchAhead(bytes + done);
+    more = CountChunk<true>(state, ClassifyAvx512(bytes + done));
   }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
@@ -350,6 +399,8 @@ bool CountBlockSse2(ScanState& shared, const unsigned char* bytes, std::size_t s
 }
 
 #endif
+
+}  // namespace
 
 BlockCounter BlockCounterFor(ClassifyKernel kernel) {
   switch (kernel) {
@@ -366,31 +417,14 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
   }
 }
 
-}  // namespace
-
 std::vector<ClassifyKernel> SupportedKernels() {
   std::vector<ClassifyKernel> kernels{ClassifyKernel::kPortable};
 #ifdef COUNTER_HAS_X86_KERNELS
   kernels.push_back(ClassifyKernel::kSse2);
+  // The vector kernels also find bits with BMI2, which every such processor has in practice.
+  if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt")) return kernels;
   if (__builtin_cpu_supports("avx2")) kernels.push_back(ClassifyKernel::kAvx2);
   if (__builtin_cpu_supports("avx512bw")) kernels.push_back(ClassifyKernel::kAvx512);
 #endif
   return kernels;
-}
-
-std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
-  const std::size_t block_size = options.block_size > 0 ? options.block_size : 1;
-  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block_size);
-  const BlockCounter count_block = BlockCounterFor(options.kernel);
-  ScanState state;
-  for (;;) {
-    const ssize_t got = read(fd, buffer.get(), block_size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    if (!count_block(state, buffer.get(), static_cast<std::size_t>(got))) break;
-  }
-  return state.counts;
 }

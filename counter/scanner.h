@@ -20,12 +20,21 @@ enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512 };
 std::vector<ClassifyKernel> SupportedKernels();
 
 inline constexpr std::size_t kScanBlockSize = 256 * 1024;
+inline constexpr std::size_t kScanWindowSize = 1024 * 1024;
+inline constexpr std::size_t kSplitScanFrom = 16 * 1024 * 1024;
 
 struct ScanOptions {
   std::size_t block_size = kScanBlockSize;  // bytes asked for by each read()
   ClassifyKernel kernel = SupportedKernels().back();
+  // A regular file larger than one block is mapped instead, this many bytes at a time, so that
+  // its pages never all stay in memory.
+  std::size_t window_size = kScanWindowSize;
+  // A mapped file at least this large is scanned as two halves at once when two processors are
+  // free for it.
+  std::size_t split_from = kSplitScanFrom;
 };
 
-// Reads the open file once, to its end or to its first byte 26, and counts its source lines and
-// colons. Empty when a read fails (a directory, an I/O error).
+// Reads the open file once from its current position, to its end or to its first byte 26, and
+// counts its source lines and colons. Empty when a read fails (a directory, an I/O error, a file
+// cut short while it is read).
 std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options = {});

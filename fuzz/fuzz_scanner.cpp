@@ -1,5 +1,6 @@
-// VENTRIK's block scanner, with every kernel this processor runs and a block size chosen by the
-// input, counts exactly as the plain byte-by-byte reading of the rules does.
+// VENTRIK's block scanner counts exactly as the plain byte-by-byte reading of the rules does: with
+// every kernel this processor runs, reading in blocks of a size chosen by the input, and mapping
+// the file in windows of a size chosen by the input, whole or in parts scanned by two threads.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,19 +12,28 @@
 #include "scanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const std::size_t blockSize = data[0] < 200 ? 1 + data[0] : kScanBlockSize;
-  const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (size < 2) return 0;
+  const std::size_t block_size = data[0] < 200 ? 1 + data[0] : kScanBlockSize;
+  const std::size_t window_size = 1 + 3 * std::size_t{data[1]};
+  const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
   const SourceCounts expected = ReferenceScan(file);
 
   const int fd = memfd_create("basic", MFD_CLOEXEC);
   if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
     std::abort();
-  for (const ClassifyKernel kernel : SupportedKernels()) {
+  const auto scan = [&](const ScanOptions& options) {
     if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
-    const auto counts = ScanSource(fd, {blockSize, kernel});
+    const auto counts = ScanSource(fd, options);
     if (!counts || !(*counts == expected)) std::abort();
+  };
+  // Every kernel reads the file in blocks; the fastest also maps it (a file larger than a block),
+  // whole and in parts.
+  for (const ClassifyKernel kernel : SupportedKernels()) {
+    scan({block_size, kernel, window_size, kSplitScanFrom});
   }
+  scan({kScanBlockSize, SupportedKernels().back(), window_size, kSplitScanFrom});
+  scan({0, SupportedKernels().back(), window_size, kSplitScanFrom});
+  scan({0, SupportedKernels().back(), window_size, 0});
   close(fd);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <random>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mapped_window.h"
 #include "reference_scan.h"
 
 void PrintTo(const SourceCounts& counts, std::ostream* out) {
@@ -40,12 +42,13 @@ const char* KernelName(ClassifyKernel kernel) {
   return "?";
 }
 
-// Scans the bytes as a file, through read() of `block_size` bytes at a time.
-SourceCounts ScanFile(std::string_view bytes, const ScanOptions& options) {
+// Scans the bytes as a file from `from` on: through read() of `block_size` bytes at a time, or,
+// when more bytes are left than one block holds, through mapped windows.
+SourceCounts ScanFile(std::string_view bytes, const ScanOptions& options, off_t from = 0) {
   const int fd = memfd_create("source", MFD_CLOEXEC);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  lseek(fd, 0, SEEK_SET);
+  lseek(fd, from, SEEK_SET);
   const std::optional<SourceCounts> counts = ScanSource(fd, options);
   close(fd);
   EXPECT_TRUE(counts.has_value());
@@ -245,6 +248,80 @@ TEST(ScanSource, MatchesTheReferenceOverManyWholeBlocks) {
     EXPECT_EQ(ScanFile(file, {kScanBlockSize, kernel}), expected) << KernelName(kernel);
     EXPECT_EQ(ScanFile(file, {4096 + 3, kernel}), expected) << KernelName(kernel);
   }
+}
+
+// Windows and parts as small as a few bytes put their boundaries everywhere, and every part but
+// the first starts from a guess that is mostly wrong: the join has to find where the scans meet.
+TEST(ScanSource, MatchesTheReferenceThroughWindowsAndParts) {
+  std::mt19937 random(4711);
+  std::uniform_int_distribution<std::size_t> file_size(0, 5000);
+  std::uniform_int_distribution<std::size_t> window_size(1, 600);
+  std::uniform_int_distribution<int> percent(0, 99);
+  const std::vector<ClassifyKernel> kernels = SupportedKernels();
+  for (int round = 0; round < 300; ++round) {
+    std::string file = RandomSource(random, file_size(random));
+    // Most files run to their end, so that the second half counts.
+    if (percent(random) < 75) std::replace(file.begin(), file.end(), '\x1a', 'X');
+    const std::size_t window = window_size(random);
+    if (round % 2 == 1) PlantAtBoundaries(random, file, window);
+    const off_t from = percent(random) < 20 ? static_cast<off_t>(file.size() / 3) : 0;
+    const SourceCounts expected = ReferenceScan(std::string_view(file).substr(from));
+    const std::size_t split_from = round % 3 == 0 ? file.size() + 1 : 0;
+    for (ClassifyKernel kernel : kernels) {
+      ASSERT_EQ(ScanFile(file, {16, kernel, window, split_from}, from), expected)
+          << "round " << round << ", " << KernelName(kernel) << ", windows of " << window
+          << ", split from " << split_from << ", from " << from;
+    }
+  }
+}
+
+// The parts never meet: an r armed in the first part stays armed through the others, which hold
+// no r or e, and only the e at the end tells the true state from the guess.
+TEST(ScanSource, JoinsPartsThatNeverMeet) {
+  const std::string file = "R" + Repeat(" ", 3000) + Repeat("AM\n", 2000) + "E M\n";
+  const SourceCounts expected = ReferenceScan(file);
+  ASSERT_EQ(expected, (SourceCounts{2000, 0}));
+  for (ClassifyKernel kernel : SupportedKernels()) {
+    EXPECT_EQ(ScanFile(file, {16, kernel, 128, 0}), expected) << KernelName(kernel);
+  }
+}
+
+// A comment deeper than a whole part runs over several seams: the later parts, guessing no
+// comment, count lines that the first part's comment swallows.
+TEST(ScanSource, JoinsPartsAcrossADeepComment) {
+  const std::string file = "' " + Repeat("_", 3000) + Repeat("A: B\n", 4000);
+  const SourceCounts expected = ReferenceScan(file);
+  ASSERT_EQ(expected, (SourceCounts{999, 999}));
+  for (ClassifyKernel kernel : SupportedKernels()) {
+    EXPECT_EQ(ScanFile(file, {16, kernel, 256, 0}), expected) << KernelName(kernel);
+  }
+}
+
+int truncated_file = -1;
+
+// A file cut short under its mapping fails the scan, instead of ending the program with SIGBUS.
+TEST(ScanSource, AFileCutShortWhileMappedFails) {
+  truncated_file = memfd_create("shrinking", MFD_CLOEXEC);
+  ASSERT_GE(truncated_file, 0);
+  const std::string text = Repeat("10 PRINT X\n", 2000);
+  const BlockCounter cut_then_count = [](ScanState& state, const unsigned char* bytes,
+                                         std::size_t size) {
+    EXPECT_EQ(ftruncate(truncated_file, 0), 0);
+    for (std::size_t i = 0; i < size; ++i) state.counts.colons += bytes[i];
+    return true;
+  };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_EQ(pwrite(truncated_file, text.data(), text.size(), 0),
+              static_cast<ssize_t>(text.size()));
+    const MappedWindow window(truncated_file, 0, text.size());
+    ASSERT_NE(window.bytes(), nullptr);
+    ScanState state;
+    bool more = true;
+    // The second attempt shows that the guard still works after it has caught a fault.
+    EXPECT_FALSE(CountMappedBytes(cut_then_count, state, window.bytes(), text.size(), more))
+        << "attempt " << attempt;
+  }
+  close(truncated_file);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +255,29 @@ TEST_F(VentrikTest, ShowsCountsBeyond32767AsTheyAre) {
   const Outcome run = RunWith({"BIG.BAS"});
   EXPECT_EQ(run.output, kBanner + Open("BIG.BAS") + Counts("40000", "50000"));
   EXPECT_EQ(run.exit_code, 0);
+}
+
+// Memory stays small however large the file: its pages are mapped a window at a time. (The
+// sanitizers' own memory would hide the figure.)
+TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory counts as resident";
+#endif
+  const std::string line = "10 PRINT \"TOTAL: \"; X: REM next_step\r\n20 NEXT I\r\n";
+  constexpr int kRepeats = 1 << 20;  // 44 MiB
+  {
+    std::ofstream file(directory_ / "LARGE.BAS", std::ios::binary);
+    for (int i = 0; i < kRepeats; ++i) file << line;
+  }
+  Child child = StartVentrik(directory_, {"LARGE.BAS"});
+  std::string output;
+  EXPECT_TRUE(ReadOutput(child.output, output));
+  close(child.output);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child.pid, &status, 0, &usage), child.pid);
+  EXPECT_EQ(output, kBanner + Open("LARGE.BAS") + Counts("1048576", "3145728"));
+  EXPECT_LT(usage.ru_maxrss, 8192) << "peak resident KiB";
 }
 
 // The messages are on the terminal while the scan still waits for the file's bytes.

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "scanner.h"
+
+// Where the scan stands between blocks: everything the rest of the file's counts depend on, and
+// the counts so far.
+struct ScanState {
+  bool r_armed = false;
+  bool e_armed = false;
+  bool has_letter = false;          // a letter outside comments since the last line end
+  std::uint64_t comment_depth = 0;  // line ends still to pass before the comment ends
+  SourceCounts counts;
+
+  // Two scans that stand in the same place at the same byte count alike from there on.
+  bool SameCourseAs(const ScanState& other) const {
+    return r_armed == other.r_armed && e_armed == other.e_armed && has_letter == other.has_letter &&
+           comment_depth == other.comment_depth;
+  }
+};
+
+// Counts `size` bytes into the state. False once the end-of-file byte has been met.
+using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
+
+BlockCounter BlockCounterFor(ClassifyKernel kernel);

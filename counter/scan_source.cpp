@@ -1,0 +1,222 @@
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "block_counter.h"
+#include "mapped_window.h"
+#include "scanner.h"
+
+// A pipe, a FIFO or a device is read block by block. A regular file is mapped in windows of
+// bounded size, unmapped as soon as they are counted, so memory stays small whatever the file's
+// size and no byte is copied; what the file gains after the scan began is read at the end. A large
+// file is scanned in parts by two threads, and the parts are joined exactly (see JoinParts).
+
+namespace {
+
+enum class Outcome { kGoesOn, kEnded, kFailed, kUnmapped };
+
+// Reads to the end of the file (or its end-of-file byte) and counts into the state.
+bool ReadAndCount(int fd, std::size_t block_size, BlockCounter count, ScanState& state) {
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block_size);
+  for (;;) {
+    const ssize_t got = read(fd, buffer.get(), block_size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0 || !count(state, buffer.get(), static_cast<std::size_t>(got))) return true;
+  }
+}
+
+// The bytes of a regular file from `begin` to `end`, mapped `window` bytes at a time.
+struct MappedFile {
+  int fd;
+  std::uint64_t begin;
+  std::uint64_t end;
+  std::uint64_t window;
+  BlockCounter count;
+};
+
+// Where the scans of two parts may join: at the start of each piece of a window. Real source
+// settles within the first piece; a part that never settles is rescanned to its end, and a
+// bound on the points keeps memory small whatever the file's size.
+constexpr std::uint64_t kJoinPiece = 64 * 1024;
+constexpr std::size_t kJoinPoints = 64;
+
+// A scan of part of a mapped file. `join_points` holds the state on entering each of its first
+// pieces, for a later scan to join with.
+struct PartScan {
+  Outcome outcome = Outcome::kGoesOn;
+  ScanState state;
+  std::vector<ScanState> join_points;
+  std::optional<std::size_t> joined_at;  // the piece where the scan met `join_with`
+};
+
+// Counts the bytes from `begin` to `end` from the given state, window by window. Stops early at a
+// piece start where the state takes the same course as the one in `join_with`.
+PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end,
+                  const ScanState& from, bool keep_join_points,
+                  const std::vector<ScanState>* join_with = nullptr) {
+  const std::uint64_t piece = std::min(file.window, kJoinPiece);
+  PartScan scan;
+  scan.state = from;
+  std::size_t piece_index = 0;
+  for (std::uint64_t at = begin; at < end; at += file.window) {
+    const std::uint64_t size = std::min(file.window, end - at);
+    // Read-ahead of the next window while this one is counted, for a file not yet in memory.
+    posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
+                  POSIX_FADV_WILLNEED);
+    const MappedWindow window(file.fd, at, size);
+    if (window.bytes() == nullptr) {
+      scan.outcome = at == file.begin ? Outcome::kUnmapped : Outcome::kFailed;
+      return scan;
+    }
+    for (std::uint64_t done = 0; done < size; done += piece, ++piece_index) {
+      if (join_with != nullptr && piece_index < join_with->size() &&
+          scan.state.SameCourseAs((*join_with)[piece_index])) {
+        scan.joined_at = piece_index;
+        return scan;
+      }
+      if (keep_join_points && piece_index < kJoinPoints) scan.join_points.push_back(scan.state);
+      bool more = true;
+      if (!CountMappedBytes(file.count, scan.state, window.bytes() + done,
+                            static_cast<std::size_t>(std::min(piece, size - done)), more)) {
+        scan.outcome = Outcome::kFailed;
+        return scan;
+      }
+      if (!more) {
+        scan.outcome = Outcome::kEnded;
+        return scan;
+      }
+    }
+  }
+  return scan;
+}
+
+SourceCounts operator+(SourceCounts a, SourceCounts b) {
+  return {a.lines + b.lines, a.colons + b.colons};
+}
+
+SourceCounts operator-(SourceCounts a, SourceCounts b) {
+  return {a.lines - b.lines, a.colons - b.colons};
+}
+
+// How a large file is cut into parts: at least a few windows each, and not too many parts.
+constexpr std::uint64_t kPartWindows = 8;
+constexpr std::uint64_t kMostParts = 64;
+
+struct Parts {
+  std::uint64_t size;
+  std::size_t count;
+
+  std::uint64_t Begin(const MappedFile& file, std::size_t part) const {
+    return file.begin + part * size;
+  }
+  std::uint64_t End(const MappedFile& file, std::size_t part) const {
+    return std::min(file.end, Begin(file, part) + size);
+  }
+};
+
+Parts CutIntoParts(const MappedFile& file) {
+  const std::uint64_t total = file.end - file.begin;
+  const std::uint64_t windows_per_part =
+      std::max(kPartWindows, (total + kMostParts * file.window - 1) / (kMostParts * file.window));
+  const std::uint64_t size = windows_per_part * file.window;
+  return {size, static_cast<std::size_t>((total + size - 1) / size)};
+}
+
+// Every part but the first was scanned from a guess of the state at its start. Part by part, from
+// the true state at its start, rescans it until both scans take the same course at a piece start
+// (in real source a few lines settle the r, the e, the comment and the letter). From that piece
+// on, the part's own scan holds: its counts from there add to the true counts.
+PartScan JoinParts(const MappedFile& file, const Parts& parts, std::vector<PartScan>& scans) {
+  PartScan joined = std::move(scans[0]);
+  for (std::size_t part = 1; part < parts.count && joined.outcome == Outcome::kGoesOn; ++part) {
+    const PartScan& guessed = scans[part];
+    PartScan rescan = ScanPart(file, parts.Begin(file, part), parts.End(file, part), joined.state,
+                               false, &guessed.join_points);
+    if (rescan.joined_at) {
+      if (guessed.outcome == Outcome::kFailed) return guessed;
+      const SourceCounts before_join = rescan.state.counts;
+      rescan.state = guessed.state;
+      rescan.state.counts =
+          before_join + (guessed.state.counts - guessed.join_points[*rescan.joined_at].counts);
+      rescan.outcome = guessed.outcome;
+    }
+    joined = std::move(rescan);
+  }
+  return joined;
+}
+
+bool TwoProcessorsFree() {
+  cpu_set_t cpus;
+  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 2;
+}
+
+// A large file is cut into parts that two threads take in turn, so that a thread slowed by other
+// work on the machine takes fewer. Each part but the first starts from a guessed state; the parts
+// are joined afterwards.
+PartScan ScanMappedFile(const MappedFile& file, std::uint64_t split_from) {
+  const Parts parts = CutIntoParts(file);
+  if (file.end - file.begin < split_from || parts.count < 2 || !TwoProcessorsFree()) {
+    return ScanPart(file, file.begin, file.end, {}, false);
+  }
+  std::vector<PartScan> scans(parts.count);
+  std::atomic<std::size_t> next_part{0};
+  const auto scan_parts = [&] {
+    for (std::size_t part = next_part++; part < parts.count; part = next_part++) {
+      scans[part] = ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0);
+    }
+  };
+  std::thread helper;
+  try {
+    helper = std::thread(scan_parts);
+  } catch (const std::system_error&) {
+    // Without a second thread this one scans every part.
+  }
+  scan_parts();
+  if (helper.joinable()) helper.join();
+  return JoinParts(file, parts, scans);
+}
+
+}  // namespace
+
+std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
+  const std::size_t block_size = std::max<std::size_t>(options.block_size, 1);
+  const BlockCounter count = BlockCounterFor(options.kernel);
+  ScanState state;
+  struct stat status {};
+  const off_t begin = lseek(fd, 0, SEEK_CUR);
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && begin >= 0 &&
+      status.st_size - begin > static_cast<off_t>(block_size)) {
+    const MappedFile file{fd, static_cast<std::uint64_t>(begin),
+                          static_cast<std::uint64_t>(status.st_size),
+                          std::max<std::uint64_t>(options.window_size, 1), count};
+    const PartScan mapped = ScanMappedFile(file, options.split_from);
+    switch (mapped.outcome) {
+      case Outcome::kEnded:
+        return mapped.state.counts;
+      case Outcome::kFailed:
+        return std::nullopt;
+      case Outcome::kUnmapped:
+        break;  // read it instead
+      case Outcome::kGoesOn:
+        // Whatever was appended meanwhile is read on.
+        if (lseek(fd, static_cast<off_t>(file.end), SEEK_SET) < 0) return std::nullopt;
+        state = mapped.state;
+        break;
+    }
+  }
+  if (!ReadAndCount(fd, block_size, count, state)) return std::nullopt;
+  return state.counts;
+}

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_encoding.h"
+#include "encoding/text_encoding.h"
 #include "scanner.h"
 
 // The counter's screens and messages, each placed with MoveCursor in the attributes in force.

@@ -59,6 +59,13 @@ class NoPrinter : public PrinterPort {
   void Close() override {}
 };
 
+// The line editor never reaches the directory.
+class NoDirectory : public DirectoryPort {
+ public:
+  FileContents ReadLetterheadBytes() override { std::abort(); }
+  void ReplaceLetterheadBytes(std::string_view) override { std::abort(); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzKeyboard keyboard(data + 4, size - 4);
   StillClock clock;
   NoPrinter printer;
-  Console console(keyboard, clock, printer);
+  NoDirectory directory;
+  Console console(keyboard, clock, printer, directory);
   Screen& screen = console.screen;
   keyboard.Watch(screen);
   screen.SetView(3, 23);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/text_encoding.h"
+#include "encoding/text_encoding.h"
 
 namespace {
 

@@ -40,6 +40,11 @@ void MemoryPrinter::Send(std::string_view data) {
   }
 }
 
+FileContents MemoryDirectory::ReadLetterheadBytes() {
+  if (!letterheadFile) Fail(error::kFileNotFound);
+  return {*letterheadFile};
+}
+
 std::string RowText(const Screen& screen, int row, int fromColumn, int length) {
   return screen.RowText(row).substr(fromColumn - 1, length);
 }

@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "failure.h"
-#include "menu/workbench.h"
 
 // Thrown by the scripted keyboard when a run waits for a key after its script is used up.
 struct ScriptEnded {};
@@ -55,13 +54,22 @@ class MemoryPrinter : public PrinterPort {
   bool closed = false;
 };
 
-// A whole workbench over fake ports.
-struct TestBench {
+// A directory that keeps FILE.DAT in memory: no file until one is written or given.
+class MemoryDirectory : public DirectoryPort {
+ public:
+  FileContents ReadLetterheadBytes() override;
+  void ReplaceLetterheadBytes(std::string_view bytes) override { letterheadFile = bytes; }
+
+  std::optional<std::string> letterheadFile;
+};
+
+// A console over fake ports.
+struct FakeConsole {
   ScriptedKeyboard keyboard;
   FakeClock clock;
   MemoryPrinter printer;
-  Console console{keyboard, clock, printer};
-  Workbench wb{console};
+  MemoryDirectory directory;
+  Console console{keyboard, clock, printer, directory};
   Screen& screen = console.screen;
 };
 

@@ -1,0 +1,8 @@
+#pragma once
+#include "fakes.h"
+#include "workbench.h"
+
+// A whole workbench over fake ports.
+struct TestBench : FakeConsole {
+  Workbench wb{console};
+};

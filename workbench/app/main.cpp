@@ -1,0 +1,36 @@
+// KOVADRIN: the estimation workbench on the real terminal.
+#include <exception>
+#include <iostream>
+
+#include "console/console.h"
+#include "console/encoded_printer.h"
+#include "driver.h"
+#include "encoding/text_encoding.h"
+#include "files/letterhead_file.h"
+#include "printing/print_file.h"
+#include "printing/print_pdf.h"
+#include "terminal/terminal.h"
+#include "workbench.h"
+
+int main() {
+  // The screen is UTF-8 in every locale; the files follow the locale's charset.
+  const TextEncoding locale = LocaleTextEncoding();
+  try {
+    Terminal terminal;
+    PrintFilePort printFile("LPT1.TXT", PdfCopy("LPT1.PDF"));
+    EncodedPrinterPort printer(printFile, locale);
+    WorkingDirectory startDirectory;
+    Console console(terminal, terminal, printer, startDirectory);
+    console.fileEncoding = locale;
+    terminal.Show(console.screen);
+    Workbench workbench(console);
+    const int exitCode = RunWorkbench(workbench);
+    terminal.Present();  // the last screen stays in view
+    terminal.Restore();
+    return exitCode;
+  } catch (const std::exception& problem) {
+    // The terminal is handed back by now: its destructor ran while the exception left the block.
+    std::cerr << problem.what() << '\n';
+    return 1;
+  }
+}

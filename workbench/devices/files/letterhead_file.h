@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+#include "console/ports.h"
+
+inline constexpr char kLetterheadFileName[] = "FILE.DAT";
+
+// A directory of the file system as the workbench's directory: FILE.DAT lives in it.
+class WorkingDirectory : public DirectoryPort {
+ public:
+  // The current directory unless another is named.
+  explicit WorkingDirectory(std::filesystem::path path = ".");
+
+  // Whatever FILE.DAT is (a device, a FIFO, a huge file), reading takes a bounded time and
+  // memory. A missing file fails with 53, any other system error with its disk code.
+  FileContents ReadLetterheadBytes() override;
+  // The new contents go to a new file beside FILE.DAT (beside the link's target, when FILE.DAT
+  // is a link, which stays) that is renamed over the old one only when complete, so a failed
+  // write (61 disk full, 25 device fault, 70 permission denied, ...) leaves the old file as it
+  // was. A FIFO or a device at FILE.DAT is never replaced (75).
+  void ReplaceLetterheadBytes(std::string_view bytes) override;
+
+ private:
+  std::filesystem::path path_;
+};

@@ -1,5 +1,0 @@
-#pragma once
-#include "menu/workbench.h"
-
-// Key C: the calculation menu; solves the software equation for the quantity chosen.
-Step CalculationScreen(Workbench& wb);

@@ -1,5 +1,0 @@
-#pragma once
-#include "menu/workbench.h"
-
-// Key H: the help menu and its ring of six pages.
-Step HelpMenu(Workbench& wb);

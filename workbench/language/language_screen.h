@@ -1,5 +1,0 @@
-#pragma once
-#include "menu/workbench.h"
-
-// Key L: the language menu and its sub-menus, then the efficiency question.
-Step LanguageScreen(Workbench& wb);

@@ -1,7 +1,0 @@
-#pragma once
-#include "menu/workbench.h"
-
-// Keys M, S and T: one question each.
-Step PeopleScreen(Workbench& wb);
-Step SourceStatementsScreen(Workbench& wb);
-Step ProjectHoursScreen(Workbench& wb);

@@ -1,5 +1,0 @@
-#pragma once
-#include "menu/workbench.h"
-
-// Key R: description and rate, the summary, the change menu and the printed proposal.
-Step ReportScreen(Workbench& wb);

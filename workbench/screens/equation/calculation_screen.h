@@ -1,0 +1,5 @@
+#pragma once
+#include "workbench.h"
+
+// Key C: the calculation menu; solves the software equation for the quantity chosen.
+Step CalculationScreen(Workbench& wb);

@@ -1,0 +1,5 @@
+#pragma once
+#include "workbench.h"
+
+// Key L: the language menu and its sub-menus, then the efficiency question.
+Step LanguageScreen(Workbench& wb);

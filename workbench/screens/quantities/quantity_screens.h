@@ -1,0 +1,7 @@
+#pragma once
+#include "workbench.h"
+
+// Keys M, S and T: one question each.
+Step PeopleScreen(Workbench& wb);
+Step SourceStatementsScreen(Workbench& wb);
+Step ProjectHoursScreen(Workbench& wb);

@@ -1,0 +1,115 @@
+#include "report/report_screen.h"
+
+#include <string>
+
+#include "console/line_editor.h"
+#include "console/print_text.h"
+#include "console/print_using.h"
+#include "entry/entry.h"
+#include "failure.h"
+#include "report/proposal_printout.h"
+#include "software_equation.h"
+
+namespace {
+
+constexpr int kKeyColour = 14;
+constexpr int kItemColour = 11;
+constexpr int kDescriptionLength = 70;
+
+void EnterDescriptionAndRate(Workbench& wb) {
+  Screen& screen = wb.console.screen;
+  ReportState& report = wb.report;
+  screen.Locate(6, 5);
+  PrintText(screen, {"Enter Description of Software Project!"});
+  report.ProjectDescription = EnterText(wb.console, 7, 5, kDescriptionLength);
+  if (!report.ProjectDescription.empty()) report.ShownDescription = report.ProjectDescription;
+  screen.Locate(8, 5);
+  PrintText(screen, {"Enter the Dollar amount charged per Hour!"});
+  report.HourlyRate = EnterNumber(wb.console, 9, 5, 5);
+}
+
+void ShowSummary(Workbench& wb) {
+  Screen& screen = wb.console.screen;
+  screen.Locate(6, 5);
+  PrintText(screen, {"This Software Project is Described as:"});
+  screen.Locate(7, 5);
+  PrintText(screen, {wb.report.ShownDescription.substr(0, kDescriptionLength)});
+  screen.Locate(9, 5);
+  PrintText(screen, {"The Software Language Proposed is ", wb.LanguageName, " with a Constant of ",
+                     wb.quantities.LanguageConstant});
+  screen.Locate(10, 5);
+  PrintText(screen, {"Our Efficiency in that Language is"});
+  PrintUsing(screen, " #.##_(##.#_%_)",
+             {wb.quantities.Efficiency, EfficiencyPercent(wb.quantities.Efficiency)});
+  screen.Locate(11, 5);
+  PrintText(screen, {"For the above Project, the Time and Number of Source Statements are"});
+  screen.Locate(12, 5);
+  PrintText(screen, {"estimated at"});
+  PrintUsing(screen, " ####.#", {wb.quantities.ProjectHours});
+  PrintText(screen, {" Hours and"});
+  PrintUsing(screen, " ######", {wb.quantities.SourceStatements});
+  PrintText(screen, {" Source Statements"});
+  screen.Locate(14, 5);
+  PrintText(screen, {"The Estimated cost of this Project is $"});
+  PrintUsing(screen, "####.#", {EstimatedCost(wb)});
+}
+
+void ShowChangeMenu(Screen& screen) {
+  const struct {
+    int row;
+    const char* key;
+    const char* text;
+  } items[] = {
+      {18, "D", " - Description or Dollar Amount"},
+      {19, "S", " - Software Equation"},
+      {20, "P", " - Print Report"},
+  };
+  for (const auto& item : items) {
+    screen.Locate(item.row, 40);
+    screen.SetColor(kKeyColour);
+    PrintText(screen, {item.key});
+    screen.SetColor(kItemColour);
+    PrintText(screen, {item.text});
+  }
+  screen.SetColor(kKeyColour);
+  screen.Locate(19, 2);
+  PrintText(screen, {"What to Change?     <RET> to Menu"});
+  screen.Locate(19, 19, 1);
+}
+
+void EnterCustomer(Workbench& wb) {
+  Screen& screen = wb.console.screen;
+  ReportState& report = wb.report;
+  for (int i = 0; i < 3; ++i) screen.NewLine();
+  report.CustomerName = InputLine(wb.console, "Enter Customers Name!");
+  report.CustomerAddress1 = InputLine(wb.console, "Enter Customers Address!");
+  report.CustomerAddress2 = InputLine(wb.console, "Enter Customers Address!");
+  report.CustomerCity = InputLine(wb.console, "Enter City, State and ZIP!");
+  report.Salutation = InputLine(wb.console, "Enter the Saluatations");
+}
+
+}  // namespace
+
+Step ReportScreen(Workbench& wb) {
+  Location location(42);
+  Screen& screen = wb.console.screen;
+  screen.SetView(3, 23);
+  screen.ClearView();
+  screen.Locate(5, 37);
+  PrintText(screen, {"REPORT"}, LineEnd::kNewLine);
+  for (;;) {
+    EnterDescriptionAndRate(wb);
+    screen.SetView(6, 22);
+    screen.ClearView();
+    ShowSummary(wb);
+    ShowChangeMenu(screen);
+    const std::string choice = ReadMenuKey(wb.console);
+    if (choice == "D") continue;  // asked again over the summary
+    if (choice == "\r") screen.ClearView();
+    if (choice == "P") {
+      EnterCustomer(wb);
+      PrintProposal(wb);
+    }
+    return Step::kMainMenu;  // Enter, S, after a printout, and any other key
+  }
+}

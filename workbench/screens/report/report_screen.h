@@ -1,0 +1,5 @@
+#pragma once
+#include "workbench.h"
+
+// Key R: description and rate, the summary, the change menu and the printed proposal.
+Step ReportScreen(Workbench& wb);

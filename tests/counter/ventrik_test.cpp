@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "temp_directory.h"
+
 extern char** environ;
 
 namespace {
@@ -136,21 +138,13 @@ Outcome RunVentrik(const fs::path& directory, const std::vector<std::string>& ar
 
 class VentrikTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ventrik-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(directory_ / name, std::ios::binary) << bytes;
-  }
+  void WriteFile(const std::string& name, const std::string& bytes) { temp_.Write(name, bytes); }
   Outcome RunWith(const std::vector<std::string>& arguments, const Launch& launch = {}) {
     return RunVentrik(directory_, arguments, launch);
   }
 
-  fs::path directory_;
+  TempDirectory temp_;
+  const fs::path& directory_ = temp_.Path();
 };
 
 // The frame's six characters: top left, horizontal, top right, vertical, bottom left, bottom

@@ -20,6 +20,7 @@
 #include "console/printer.h"
 #include "failure.h"
 #include "fakes.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -35,13 +36,8 @@ std::string Contents(const fs::path& path) {
 // A fresh directory for one test, removed afterwards.
 class PrintFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "print_file_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  TempDirectory temp_;
+  const fs::path& dir_ = temp_.Path();
 };
 
 TEST_F(PrintFileTest, EachPageGoesToTheFileThatBearsTheNameWhenItIsComplete) {
@@ -70,16 +66,14 @@ TEST_F(PrintFileTest, EachPageGoesToTheFileThatBearsTheNameWhenItIsComplete) {
   EXPECT_EQ(Contents(file), "third\f\r\nunfinished");
 }
 
-TEST_F(PrintFileTest, DefaultsToLpt1InTheCurrentDirectory) {
-  const fs::path saved = fs::current_path();
-  fs::current_path(dir_);
+TEST_F(PrintFileTest, NothingIsOpenedBeforeTheFirstPage) {
+  const fs::path file = dir_ / "LPT1.TXT";
   {
-    PrintFilePort port;
-    EXPECT_FALSE(fs::exists("LPT1.TXT"));  // nothing is opened before the first page
+    PrintFilePort port(file.string());
+    EXPECT_FALSE(fs::exists(file));
     port.Send("x\f\r\n");
   }
-  fs::current_path(saved);
-  EXPECT_EQ(Contents(dir_ / "LPT1.TXT"), "x\f\r\n");
+  EXPECT_EQ(Contents(file), "x\f\r\n");
 }
 
 TEST_F(PrintFileTest, FileThatCannotBeOpenedIsADeviceError) {

@@ -1,36 +1,14 @@
 #include "terminal/terminfo.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <optional>
 #include <string>
 
+#include "scoped_term.h"
+
 namespace {
-
-// Sets TERM (or removes it) for one test and puts it back afterwards.
-class ScopedTerm {
- public:
-  explicit ScopedTerm(const std::optional<std::string>& value) {
-    if (const char* old = getenv("TERM")) old_ = old;
-    if (value) {
-      setenv("TERM", value->c_str(), 1);
-    } else {
-      unsetenv("TERM");
-    }
-  }
-  ~ScopedTerm() {
-    if (old_) {
-      setenv("TERM", old_->c_str(), 1);
-    } else {
-      unsetenv("TERM");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 TEST(TerminalCapabilities, ColoursComeFromTheTerminfoEntry) {
   const struct {

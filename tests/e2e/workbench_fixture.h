@@ -1,12 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "temp_directory.h"
 #include "terminal_session.h"
 
 // The workbench in a fresh directory, optionally holding the sample FILE.DAT, with its clock
@@ -18,13 +18,6 @@ class WorkbenchDirectory : public ::testing::Test {
   static constexpr const char* kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS";
 
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kovadrin-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   void CopySampleLetterhead() const {
     std::filesystem::copy_file(std::filesystem::path(KIT_SOURCE_DIR) / "data" / "FILE.DAT",
                                directory_ / "FILE.DAT");
@@ -51,5 +44,6 @@ class WorkbenchDirectory : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  std::filesystem::path directory_;
+  TempDirectory temp_;
+  const std::filesystem::path& directory_ = temp_.Path();
 };

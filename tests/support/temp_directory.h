@@ -12,7 +12,7 @@
 class TempDirectory {
  public:
   TempDirectory() {
-    std::string name = (std::filesystem::temp_directory_path() / "kovadrin-test-XXXXXX").string();
+    std::string name = (std::filesystem::temp_directory_path() / "kit-test-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) std::abort();
     path_ = name;
   }
@@ -36,22 +36,4 @@ class TempDirectory {
 
  private:
   std::filesystem::path path_;
-};
-
-// Makes the directory the current one for the scope, as the workbench expects FILE.DAT there.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::filesystem::path& path)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(saved_, ignored);
-  }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
 };

@@ -19,6 +19,7 @@ int main() {
     Terminal terminal;
     PrintFilePort printFile("LPT1.TXT", PdfCopy("LPT1.PDF"));
     EncodedPrinterPort printer(printFile, locale);
+    // FILE.DAT and the print file with its PDF copy live in the directory it was started in.
     WorkingDirectory startDirectory;
     Console console(terminal, terminal, printer, startDirectory);
     console.fileEncoding = locale;

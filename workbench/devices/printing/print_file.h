@@ -8,7 +8,7 @@
 
 #include "console/ports.h"
 
-// The line printer as a print file in the current directory. Bytes are gathered into pages; a
+// The line printer as a print file. Bytes are gathered into pages; a
 // page is complete with its form feed and the line end after it, and then goes out whole: the
 // file that bears the name at that moment is opened (created when missing), locked against
 // other workbenches for the page, written and closed again. A FIFO or a character device there
@@ -25,8 +25,7 @@ class PrintFilePort : public PrinterPort {
 
   static constexpr std::chrono::milliseconds kWaitLimit{5000};
 
-  explicit PrintFilePort(std::string path = "LPT1.TXT", PageCopy copy = nullptr,
-                         WriteCall write = nullptr);
+  explicit PrintFilePort(std::string path, PageCopy copy = nullptr, WriteCall write = nullptr);
   ~PrintFilePort() override;
   PrintFilePort(const PrintFilePort&) = delete;
   PrintFilePort& operator=(const PrintFilePort&) = delete;

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kInput = STDIN_FILENO;
-constexpr int kOutput = STDOUT_FILENO;
-
 // Pasted text arrives bracketed, so that it is typed into entries and never runs commands.
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
@@ -53,15 +50,15 @@ termios RawModes(const termios& saved) {
 
 }  // namespace
 
-Terminal::Terminal() {
-  if (!isatty(kInput) || !isatty(kOutput))
+Terminal::Terminal(int input, int output) : input_(input), output_(output) {
+  if (!isatty(input_) || !isatty(output_))
     throw TerminalUnavailable(
         "KOVADRIN is a full-screen program: start it from a terminal (standard input and output "
         "must be a terminal).");
-  if (tcgetattr(kInput, &saved_) != 0)
+  if (tcgetattr(input_, &saved_) != 0)
     throw TerminalUnavailable("KOVADRIN cannot read the terminal's modes.");
   try {
-    renderer_ = Renderer(ReadTerminalCapabilities(kOutput).colors);
+    renderer_ = Renderer(ReadTerminalCapabilities(output_).colors);
   } catch (const TerminalUnsuitable& unsuitable) {
     throw TerminalUnavailable(unsuitable.what());
   }
@@ -71,9 +68,9 @@ Terminal::Terminal() {
   wakeRead_ = wake[0];
   wakeWrite_ = wake[1];
   const termios raw = RawModes(saved_);
-  tty_signals::Install(kInput, kOutput, saved_, raw, wakeWrite_);
+  tty_signals::Install(input_, output_, saved_, raw, wakeWrite_);
   active_ = true;
-  if (tcsetattr(kInput, TCSADRAIN, &raw) != 0) {
+  if (tcsetattr(input_, TCSADRAIN, &raw) != 0) {
     Restore();
     throw TerminalUnavailable("KOVADRIN cannot switch the terminal to raw mode.");
   }
@@ -104,7 +101,7 @@ void Terminal::Restore() {
   active_ = false;
   // The handlers stay until the terminal is handed back: a signal meanwhile still restores it.
   Write(renderer_.Farewell() + std::string(kPasteOff));
-  tcsetattr(kInput, TCSADRAIN, &saved_);
+  tcsetattr(input_, TCSADRAIN, &saved_);
   tty_signals::Uninstall();
   close(wakeRead_);
   close(wakeWrite_);
@@ -178,7 +175,7 @@ void Terminal::ReadInput() {
   if (!active_) return;
   char buffer[256];
   for (;;) {
-    const ssize_t count = read(kInput, buffer, sizeof buffer);
+    const ssize_t count = read(input_, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;  // nothing waits (reads return at once) or the terminal is gone
     const Duration now = Now();
@@ -208,7 +205,7 @@ bool Terminal::TooSmall() const {
 
 void Terminal::WaitForEvents(int timeoutMilliseconds) {
   if (!active_) return;
-  pollfd watched[2] = {{kInput, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  pollfd watched[2] = {{input_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   if (poll(watched, 2, timeoutMilliseconds) <= 0) return;  // timeout, or a signal came
   if (watched[1].revents & POLLIN) FollowSignals();
   if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))
@@ -225,14 +222,14 @@ void Terminal::FollowSignals() {
 
 void Terminal::UpdateSize() {
   winsize window{};
-  if (ioctl(kOutput, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
+  if (ioctl(output_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
     size_ = TerminalSize{window.ws_row, window.ws_col};
   tty_signals::SetExitRow(Renderer::ExitRow(size_));
 }
 
 void Terminal::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(kOutput, bytes.data(), bytes.size());
+    const ssize_t written = write(output_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // the terminal is gone: nothing more to show
     bytes.remove_prefix(static_cast<std::size_t>(written));

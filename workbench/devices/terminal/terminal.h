@@ -1,5 +1,6 @@
 #pragma once
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -22,8 +23,8 @@ struct TerminalLost : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The real keyboard, clock and display: the program's controlling terminal on standard input
-// and output, in raw mode, showing one Screen. The screen is drawn when the program is about to
+// The real keyboard, clock and display: a terminal (the program's own, on standard input and
+// output) in raw mode, showing one Screen. The screen is drawn when the program is about to
 // wait (for a key or for the clock), never while it works. Waits block in poll() on the
 // terminal and on a pipe that signal handlers write to, so nothing spins.
 //
@@ -33,9 +34,10 @@ struct TerminalLost : std::runtime_error {
 // Only one Terminal may exist at a time: it owns the process's signal handlers.
 class Terminal final : public KeyboardPort, public ClockPort {
  public:
-  // Takes over the terminal. Throws TerminalUnavailable when there is none or when TERM names
-  // one that cannot show the workbench; nothing has been written to it then.
-  Terminal();
+  // Takes over the terminal read from `input` and written to `output`. Throws
+  // TerminalUnavailable when they are no terminal or when TERM names one that cannot show the
+  // workbench; nothing has been written to it then.
+  explicit Terminal(int input = STDIN_FILENO, int output = STDOUT_FILENO);
   // Hands the terminal back as Restore() does.
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
@@ -71,6 +73,8 @@ class Terminal final : public KeyboardPort, public ClockPort {
   void UpdateSize();
   void Write(std::string_view bytes);
 
+  int input_;
+  int output_;
   const Screen* screen_ = nullptr;
   Renderer renderer_;
   KeyDecoder decoder_;

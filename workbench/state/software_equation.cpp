@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "failure.h"
+#include "location_numbers.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ float SolvePeople(const Quantities& q) {
 }
 
 float Log10(float x) {
-  Location location(2280);
+  Location location(location_number::kWaitsAndFigures);
   if (!(x > 0)) Fail(error::kIllegalFunctionCall);
   return ToSingle(std::log(static_cast<double>(x)) / std::log(10.0));
 }

@@ -2,13 +2,14 @@
 
 #include "console/print_text.h"
 #include "failure.h"
+#include "location_numbers.h"
 
 std::string ReadMenuKey(Console& console) {
   return UpperCase(WaitForKeystroke(console));
 }
 
 std::string UpperCase(std::string_view text) {
-  Location location(0);
+  Location location(location_number::kStartUpState);
   std::string result(text);
   for (char& c : result)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -16,7 +17,7 @@ std::string UpperCase(std::string_view text) {
 }
 
 int WaitForSpace(Console& console) {
-  Location location(2280);
+  Location location(location_number::kWaitsAndFigures);
   console.screen.Locate(21, 27);
   PrintText(console.screen, {"Hit SPACE Bar to Continue!"}, LineEnd::kNewLine);
   return static_cast<unsigned char>(WaitForKeystroke(console)[0]);

@@ -6,6 +6,7 @@
 #include "console/print_text.h"
 #include "entry/entry.h"
 #include "failure.h"
+#include "location_numbers.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void StepBack(Screen& screen, int row, int cells) {
 }  // namespace
 
 std::string EnterText(Console& console, int row, int column, int length) {
-  Location location(0);
+  Location location(location_number::kStartUpState);
   Screen& screen = console.screen;
   DrawStarField(screen, row, column, length);
   std::string text;
@@ -63,7 +64,7 @@ std::string EnterText(Console& console, int row, int column, int length) {
 }
 
 float EnterNumber(Console& console, int row, int column, int width) {
-  Location location(2280);
+  Location location(location_number::kWaitsAndFigures);
   Screen& screen = console.screen;
   screen.Locate(row, column);
   PrintText(screen, {kHashMask.substr(0, std::clamp(width, 0, 10))}, LineEnd::kNewLine);

@@ -1,43 +1,33 @@
 #include "equation/calculation_screen.h"
 
-#include <array>
 #include <string>
 
 #include "console/keys.h"
+#include "console/palette.h"
 #include "console/print_text.h"
 #include "console/print_using.h"
+#include "console/screen_text.h"
 #include "entry/entry.h"
 #include "failure.h"
+#include "location_numbers.h"
 #include "software_equation.h"
 
 namespace {
 
-struct MenuItem {
-  int row;
-  const char* key;
-  const char* text;
+// The keys of the calculation menu and the quantity each one solves for.
+constexpr ScreenText kMenu[] = {
+    {18, 40, palette::kKey, "C"}, {18, 41, palette::kItem, " - Constant for Language used"},
+    {19, 40, palette::kKey, "E"}, {19, 41, palette::kItem, " - Efficiency at Language used"},
+    {20, 40, palette::kKey, "M"}, {20, 41, palette::kItem, " - Manhours, # of People"},
+    {21, 40, palette::kKey, "S"}, {21, 41, palette::kItem, " - Source Statements"},
+    {22, 40, palette::kKey, "T"}, {22, 41, palette::kItem, " - Time to write program"},
 };
-
-constexpr int kMenuColumn = 40;
-constexpr std::array<MenuItem, 5> kMenu{{
-    {18, "C", " - Constant for Language used"},
-    {19, "E", " - Efficiency at Language used"},
-    {20, "M", " - Manhours, # of People"},
-    {21, "S", " - Source Statements"},
-    {22, "T", " - Time to write program"},
-}};
 
 void ShowMenuAndPrompt(Screen& screen) {
   screen.SetView(14, 23);
-  for (const MenuItem& item : kMenu) {
-    screen.Locate(item.row, kMenuColumn);
-    screen.SetColor(14);
-    PrintText(screen, {item.key});
-    screen.SetColor(11);
-    PrintText(screen, {item.text});
-  }
+  ShowTexts(screen, kMenu);
   screen.Locate(20, 2);
-  screen.SetColor(14);
+  screen.SetColor(palette::kKey);
   PrintText(screen, {"What to Calculate?     <RET> to Menu"});
   screen.Locate(20, 22);
 }
@@ -55,13 +45,13 @@ void Solve(Workbench& wb, const std::string& key) {
 void ShowResultLine(Workbench& wb) {
   Screen& screen = wb.console.screen;
   screen.SetView(13, 23);
-  screen.SetColor(12);
+  screen.SetColor(palette::kDescription);
   screen.Locate(14, 34);
   PrintText(screen, {" Man Hours     Total Time  Source Statements"});
   screen.Locate(15, 4);
   PrintText(screen, {"Language/Constant/Efficiency   # of People      Hours      Lines of Code"});
   screen.Locate(16, 3);
-  screen.SetColor(15);
+  screen.SetColor(palette::kValue);
   PrintUsing(screen, " \\      \\_/", {wb.LanguageName});
   PrintUsing(screen, "  #.## _/", {wb.quantities.LanguageConstant});
   PrintUsing(screen, " #.##_(##.#_%_)",
@@ -77,7 +67,7 @@ void ShowResultLine(Workbench& wb) {
 }  // namespace
 
 Step CalculationScreen(Workbench& wb) {
-  Location location(124);
+  Location location(location_number::kMainMenu);
   Screen& screen = wb.console.screen;
   for (;;) {
     ShowMenuAndPrompt(screen);

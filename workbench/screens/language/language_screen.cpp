@@ -3,45 +3,54 @@
 #include <string>
 
 #include "console/line_editor.h"
+#include "console/palette.h"
 #include "console/print_text.h"
+#include "console/screen_text.h"
 #include "entry/entry.h"
 #include "failure.h"
 #include "language/language_table.h"
+#include "location_numbers.h"
 
 namespace {
 
-struct MenuLine {
-  int row;
-  int column;
-  const char* text;
+constexpr ScreenText kLanguageMenu[] = {
+    {14, 35, palette::kItem, " Languages "},
+    {15, 22, palette::kItem, "A - ADA                   M - Modula"},
+    {16, 22, palette::kItem, "B - BASIC                 O - Other"},
+    {17, 22, palette::kItem, "C - C Language            P - Pascal"},
+    {18, 22, palette::kItem, "F - Forth                 X - Assembly Language"},
+    {20, 26, palette::kKey, "What Language will you use? "},
 };
 
-void ShowLines(Screen& screen, std::initializer_list<MenuLine> lines) {
-  for (const MenuLine& line : lines) {
-    screen.Locate(line.row, line.column);
-    PrintText(screen, {line.text});
-  }
-}
+// The sub-menus of the letters that have one: their items and, where there is one, a prompt.
+constexpr ScreenText kBasicMenu[] = {
+    {15, 22, palette::kKey, "1 - CB86(Digital Res.)"},
+    {16, 22, palette::kKey, "2 - Compiler Basics(Quick, Turbo & True)"},
+    {17, 22, palette::kKey, "3 - Interpretive Basics(IBM & MicroSoft)"},
+    {18, 22, palette::kKey, "Which Basic? "},
+};
+constexpr ScreenText kCMenu[] = {
+    {14, 22, palette::kKey, "1 - AZTEC C"},   {15, 22, palette::kKey, "2 - ECO C"},
+    {16, 22, palette::kKey, "3 - Lattice C"}, {17, 22, palette::kKey, "4 - Micro C"},
+    {18, 22, palette::kKey, "What C! "},
+};
+constexpr ScreenText kOtherMenu[] = {
+    {14, 22, palette::kKey, "1 - COBOL"},
+    {15, 22, palette::kKey, "2 - FORTRAN"},
+    {16, 22, palette::kKey, "3 - Prolog"},
+};
 
-// The sub-menu of a letter: its items and, where it has one, its prompt.
 void ShowSubMenu(Screen& screen, char letter) {
   screen.ClearView();
   switch (letter) {
     case 'B':
-      ShowLines(screen, {{15, 22, "1 - CB86(Digital Res.)"},
-                         {16, 22, "2 - Compiler Basics(Quick, Turbo & True)"},
-                         {17, 22, "3 - Interpretive Basics(IBM & MicroSoft)"},
-                         {18, 22, "Which Basic? "}});
+      ShowTexts(screen, kBasicMenu);
       break;
     case 'C':
-      ShowLines(screen, {{14, 22, "1 - AZTEC C"},
-                         {15, 22, "2 - ECO C"},
-                         {16, 22, "3 - Lattice C"},
-                         {17, 22, "4 - Micro C"},
-                         {18, 22, "What C! "}});
+      ShowTexts(screen, kCMenu);
       break;
     default:
-      ShowLines(screen, {{14, 22, "1 - COBOL"}, {15, 22, "2 - FORTRAN"}, {16, 22, "3 - Prolog"}});
+      ShowTexts(screen, kOtherMenu);
       break;
   }
 }
@@ -74,18 +83,11 @@ void TestLetter(Workbench& wb, std::string& key, char letter) {
 }  // namespace
 
 Step LanguageScreen(Workbench& wb) {
-  Location location(42);
+  Location location(location_number::kScreens);
   Screen& screen = wb.console.screen;
   screen.SetView(14, 23);
   screen.ClearView();
-  screen.SetColor(11);
-  ShowLines(screen, {{14, 35, " Languages "},
-                     {15, 22, "A - ADA                   M - Modula"},
-                     {16, 22, "B - BASIC                 O - Other"},
-                     {17, 22, "C - C Language            P - Pascal"},
-                     {18, 22, "F - Forth                 X - Assembly Language"}});
-  screen.SetColor(14);
-  ShowLines(screen, {{20, 26, "What Language will you use? "}});
+  ShowTexts(screen, kLanguageMenu);
 
   std::string key = ReadMenuKey(wb.console);
   for (char letter : {'A', 'B', 'C', 'F', 'M', 'O', 'P', 'X'}) TestLetter(wb, key, letter);

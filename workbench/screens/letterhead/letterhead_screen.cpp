@@ -9,6 +9,7 @@
 #include "failure.h"
 #include "letterhead/centring.h"
 #include "letterhead/letterhead_form.h"
+#include "location_numbers.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void ShowLetterheadFromFile(Workbench& wb) {
 }  // namespace
 
 Step LetterheadScreen(Workbench& wb) {
-  Location location(42);
+  Location location(location_number::kScreens);
   Screen& screen = wb.console.screen;
   for (;;) {
     ShowLetterheadFromFile(wb);

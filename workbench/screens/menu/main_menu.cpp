@@ -4,28 +4,39 @@
 #include <string>
 
 #include "console/keys.h"
+#include "console/palette.h"
 #include "console/print_text.h"
+#include "console/screen_text.h"
 #include "entry/entry.h"
 #include "failure.h"
+#include "location_numbers.h"
 
 namespace {
 
-struct MenuItem {
-  int row;
-  const char* key;
-  const char* rest;
-  const char* description;
+// The items of the main menu: each key, the rest of its word, and what it does.
+constexpr ScreenText kMenuItems[] = {
+    {4, 11, palette::kKey, " L"},
+    {4, 13, palette::kItem, "anguage  "},
+    {4, 24, palette::kDescription, "Select a Language and Set your Efficiency"},
+    {5, 11, palette::kKey, " M"},
+    {5, 13, palette::kItem, "anhours"},
+    {5, 24, palette::kDescription, "How many people will be writing code"},
+    {6, 11, palette::kKey, " S"},
+    {6, 13, palette::kItem, "ource"},
+    {6, 24, palette::kDescription, "Number of Executable Source Statements"},
+    {7, 11, palette::kKey, " T"},
+    {7, 13, palette::kItem, "ime"},
+    {7, 24, palette::kDescription, "Total Project Hours"},
+    {8, 11, palette::kKey, " C"},
+    {8, 13, palette::kItem, "alculate"},
+    {8, 24, palette::kDescription, "Recalculate"},
+    {9, 11, palette::kKey, " R"},
+    {9, 13, palette::kItem, "eport"},
+    {9, 24, palette::kDescription, "Report for Proposal or to Customer"},
+    {10, 11, palette::kKey, " H"},
+    {10, 13, palette::kItem, "elp"},
+    {10, 24, palette::kDescription, "Many Help Screens"},
 };
-
-constexpr std::array<MenuItem, 7> kMenuItems{{
-    {4, " L", "anguage  ", "Select a Language and Set your Efficiency"},
-    {5, " M", "anhours", "How many people will be writing code"},
-    {6, " S", "ource", "Number of Executable Source Statements"},
-    {7, " T", "ime", "Total Project Hours"},
-    {8, " C", "alculate", "Recalculate"},
-    {9, " R", "eport", "Report for Proposal or to Customer"},
-    {10, " H", "elp", "Many Help Screens"},
-}};
 
 // Notice lines of the splash: four from column 5 (rows 13 to 16), two from column 4.
 constexpr std::array<const char*, 4> kSplashNotice{{
@@ -45,19 +56,19 @@ constexpr float kSecondsPerDay = 24 * 60 * 60;
 
 void ShowSplash(Workbench& wb) {
   Screen& screen = wb.console.screen;
-  DrawBox(screen, 10, 3, 74, 10, 10, 0);
-  screen.SetColor(12, 0, 1);
+  DrawBox(screen, 10, 3, 74, 10, palette::kSplashFrame, palette::kBlack);
+  screen.SetColor(palette::kDescription, palette::kBlack, palette::kBlue);
   screen.Locate(11, 10, 0);
   PrintText(screen, {"A Tool for Planning or Managing Software Development Projects"});
-  screen.SetColor(13, 0, 1);
+  screen.SetColor(palette::kHeading, palette::kBlack, palette::kBlue);
   screen.Locate(12, 10);
   PrintText(screen, {std::string(61, '-')});
-  screen.SetColor(11, 0, 1);
+  screen.SetColor(palette::kItem, palette::kBlack, palette::kBlue);
   for (int line = 0; line < 4; ++line) {
     screen.Locate(13 + line, 5);
     PrintText(screen, {kSplashNotice[line]});
   }
-  screen.SetColor(14, 0, 1);
+  screen.SetColor(palette::kKey, palette::kBlack, palette::kBlue);
   screen.Locate(18, 4);
   PrintText(screen, {kSplashKeys});
   screen.Locate(20, 4);
@@ -70,7 +81,7 @@ void ShowSplash(Workbench& wb) {
 void StartUp(Workbench& wb) {
   Screen& screen = wb.console.screen;
   {
-    Location location(0);
+    Location location(location_number::kStartUpState);
     wb.quantities.LanguageConstant = 8.1f;
     wb.quantities.Efficiency = 0.34f;
     wb.quantities.People = 1;
@@ -80,52 +91,52 @@ void StartUp(Workbench& wb) {
     wb.LanguageDescription.clear();
   }
   {
-    Location location(2280);
+    Location location(location_number::kWaitsAndFigures);
     screen.SelectTextScreen();
-    screen.SetColor(12, 1, 1);
+    screen.SetColor(palette::kDescription, palette::kBlue, palette::kBlue);
   }
   {
-    Location location(7);
+    Location location(location_number::kScreenSetUp);
     screen.SelectTextScreen();
-    screen.SetColor(12, 0, 1);
+    screen.SetColor(palette::kDescription, palette::kBlack, palette::kBlue);
     screen.SetView();
     screen.SetWidth(80);
   }
   {
-    Location location(10);
+    Location location(location_number::kScreenClear);
     screen.ClearView();
   }
   {
-    Location location(11);
+    Location location(location_number::kTitle);
     screen.Locate(1, 36);
-    screen.SetColor(14, 0, 1);
+    screen.SetColor(palette::kKey, palette::kBlack, palette::kBlue);
     PrintText(screen, {"KOVADRIN"});
   }
   {
-    Location location(12);
+    Location location(location_number::kSubtitlePlace);
     screen.Locate(2, 26);
   }
   {
-    Location location(121);
-    screen.SetColor(11, 0, 1);
+    Location location(location_number::kSubtitleColour);
+    screen.SetColor(palette::kItem, palette::kBlack, palette::kBlue);
   }
   {
-    Location location(122);
+    Location location(location_number::kSubtitle);
     PrintText(screen, {"A Software Development Tool"});
     screen.Locate(24, 9);
-    screen.SetColor(14);
+    screen.SetColor(palette::kKey);
     PrintText(screen, {"KOVADRIN ", std::string(Workbench::VersionText), kOwnershipNotice});
-    screen.SetColor(14, 1, 1);
+    screen.SetColor(palette::kKey, palette::kBlue, palette::kBlue);
   }
   {
-    Location location(2280);
+    Location location(location_number::kWaitsAndFigures);
     ShowSplash(wb);
   }
 }
 
 Step MainMenu(Workbench& wb) {
   {
-    Location location(122);
+    Location location(location_number::kSubtitle);
     wb.console.screen.SetView(3, 23);
   }
   return MainMenuRedraw(wb);
@@ -134,32 +145,23 @@ Step MainMenu(Workbench& wb) {
 Step MainMenuRedraw(Workbench& wb) {
   Screen& screen = wb.console.screen;
   {
-    Location location(20);
+    Location location(location_number::kMainMenuClear);
     screen.ClearView();
   }
-  Location location(124);
-  DrawBox(screen, 3, 10, 11, 7, 9, 0);
-  DrawBox(screen, 3, 22, 45, 7, 9, 0);
-  for (const MenuItem& item : kMenuItems) {
-    screen.Locate(item.row, 11);
-    screen.SetColor(14);
-    PrintText(screen, {item.key});
-    screen.SetColor(11);
-    PrintText(screen, {item.rest});
-    screen.Locate(item.row, 24);
-    screen.SetColor(12);
-    PrintText(screen, {item.description});
-  }
+  Location location(location_number::kMainMenu);
+  DrawBox(screen, 3, 10, 11, 7, palette::kFrame, palette::kBlack);
+  DrawBox(screen, 3, 22, 45, 7, palette::kFrame, palette::kBlack);
+  ShowTexts(screen, kMenuItems);
   return MainMenuPrompt(wb);
 }
 
 Step MainMenuPrompt(Workbench& wb) {
   Screen& screen = wb.console.screen;
-  Location location(124);
+  Location location(location_number::kMainMenu);
   screen.SetView();
   for (;;) {
     screen.Locate(13, 20);
-    screen.SetColor(14);
+    screen.SetColor(palette::kKey);
     PrintText(screen, {"What's Your Pleasure!     <RET> to Exit to DOS"});
     screen.Locate(13, 43, 1, 5, 7);
     const std::string key = ReadMenuKey(wb.console);
@@ -177,7 +179,7 @@ Step MainMenuPrompt(Workbench& wb) {
 
 void DrawBox(Screen& screen, int top, int left, int width, int height, int foreground,
              int background) {
-  Location location(0);
+  Location location(location_number::kStartUpState);
   screen.SetColor(foreground, background);
   screen.Locate(top, left);
   PrintText(screen, {"\xDA" + std::string(width, '\xC4') + "\xBF"});
@@ -196,7 +198,7 @@ void DrawBox(Screen& screen, int top, int left, int width, int height, int foreg
 }
 
 void TimedPause(Console& console, float seconds) {
-  Location location(2280);
+  Location location(location_number::kWaitsAndFigures);
   const float start = SecondsSinceMidnight(console);
   for (;;) {
     float elapsed = SecondsSinceMidnight(console) - start;

@@ -2,12 +2,13 @@
 
 #include "console/line_editor.h"
 #include "failure.h"
+#include "location_numbers.h"
 
 namespace {
 
 // Asks one quantity on its row under the main menu and stores the answer as it is.
 Step AskQuantity(Workbench& wb, int row, const char* prompt, float& quantity, bool clears) {
-  Location location(42);
+  Location location(location_number::kScreens);
   Screen& screen = wb.console.screen;
   screen.SetView(14, 23);
   screen.ClearView();

@@ -3,17 +3,18 @@
 #include <string>
 
 #include "console/line_editor.h"
+#include "console/palette.h"
 #include "console/print_text.h"
 #include "console/print_using.h"
+#include "console/screen_text.h"
 #include "entry/entry.h"
 #include "failure.h"
+#include "location_numbers.h"
 #include "report/proposal_printout.h"
 #include "software_equation.h"
 
 namespace {
 
-constexpr int kKeyColour = 14;
-constexpr int kItemColour = 11;
 constexpr int kDescriptionLength = 70;
 
 void EnterDescriptionAndRate(Workbench& wb) {
@@ -54,24 +55,16 @@ void ShowSummary(Workbench& wb) {
   PrintUsing(screen, "####.#", {EstimatedCost(wb)});
 }
 
+// The keys of the report's menu and what each one changes.
+constexpr ScreenText kChangeMenu[] = {
+    {18, 40, palette::kKey, "D"}, {18, 41, palette::kItem, " - Description or Dollar Amount"},
+    {19, 40, palette::kKey, "S"}, {19, 41, palette::kItem, " - Software Equation"},
+    {20, 40, palette::kKey, "P"}, {20, 41, palette::kItem, " - Print Report"},
+};
+
 void ShowChangeMenu(Screen& screen) {
-  const struct {
-    int row;
-    const char* key;
-    const char* text;
-  } items[] = {
-      {18, "D", " - Description or Dollar Amount"},
-      {19, "S", " - Software Equation"},
-      {20, "P", " - Print Report"},
-  };
-  for (const auto& item : items) {
-    screen.Locate(item.row, 40);
-    screen.SetColor(kKeyColour);
-    PrintText(screen, {item.key});
-    screen.SetColor(kItemColour);
-    PrintText(screen, {item.text});
-  }
-  screen.SetColor(kKeyColour);
+  ShowTexts(screen, kChangeMenu);
+  screen.SetColor(palette::kKey);
   screen.Locate(19, 2);
   PrintText(screen, {"What to Change?     <RET> to Menu"});
   screen.Locate(19, 19, 1);
@@ -91,7 +84,7 @@ void EnterCustomer(Workbench& wb) {
 }  // namespace
 
 Step ReportScreen(Workbench& wb) {
-  Location location(42);
+  Location location(location_number::kScreens);
   Screen& screen = wb.console.screen;
   screen.SetView(3, 23);
   screen.ClearView();

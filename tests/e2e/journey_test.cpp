@@ -129,6 +129,7 @@ TEST_F(Journey, WholeEstimateFromSplashToPrintedProposal) {
       session.WaitForText(11, 5, "This is what's on File! Do you want to UpDate it?     Y/N"));
   EXPECT_EQ(session.Text(5, 28, 24), "Northwind Estimating Co.");
   EXPECT_EQ(session.Text(7, 36, 7), "Suite 4");
+  EXPECT_EQ(session.Text(9, 33, 14), "(503) 555-0142");
   session.Type("n");
   ASSERT_TRUE(WaitForMainMenu(session));
   EXPECT_EQ(session.Text(1, 1, 80), std::string(80, ' '));  // the title is gone for good

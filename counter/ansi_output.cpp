@@ -15,32 +15,32 @@ constexpr char kVertical = static_cast<char>(179);
 constexpr char kBottomLeft = static_cast<char>(192);
 constexpr char kBottomRight = static_cast<char>(217);
 
-TextEncoding output_encoding = TextEncoding::kCp437;
-int output_error = 0;
+TextEncoding outputEncoding = TextEncoding::kCp437;
+int outputError = 0;
 
 }  // namespace
 
 void SetOutputEncoding(TextEncoding encoding) {
-  output_encoding = encoding;
+  outputEncoding = encoding;
 }
 
 int OutputError() {
-  return output_error;
+  return outputError;
 }
 
 void WriteText(std::string_view text) {
-  if (output_error != 0) return;
-  const std::string bytes = EncodeText(text, output_encoding);
+  if (outputError != 0) return;
+  const std::string bytes = EncodeText(text, outputEncoding);
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      output_error = errno;
+      outputError = errno;
       return;
     }
     if (written == 0) {  // a write that takes nothing would never finish
-      output_error = EIO;
+      outputError = EIO;
       return;
     }
     rest.remove_prefix(static_cast<std::size_t>(written));

@@ -7,16 +7,16 @@
 // Where the scan stands between blocks: everything the rest of the file's counts depend on, and
 // the counts so far.
 struct ScanState {
-  bool r_armed = false;
-  bool e_armed = false;
-  bool has_letter = false;          // a letter outside comments since the last line end
-  std::uint64_t comment_depth = 0;  // line ends still to pass before the comment ends
+  bool rArmed = false;
+  bool eArmed = false;
+  bool hasLetter = false;          // a letter outside comments since the last line end
+  std::uint64_t commentDepth = 0;  // line ends still to pass before the comment ends
   SourceCounts counts;
 
   // Two scans that stand in the same place at the same byte count alike from there on.
   bool SameCourseAs(const ScanState& other) const {
-    return r_armed == other.r_armed && e_armed == other.e_armed && has_letter == other.has_letter &&
-           comment_depth == other.comment_depth;
+    return rArmed == other.rArmed && eArmed == other.eArmed && hasLetter == other.hasLetter &&
+           commentDepth == other.commentDepth;
   }
 };
 

@@ -13,8 +13,8 @@
 namespace {
 
 // Opens the file for reading; -1 when it cannot be opened or is a directory.
-int OpenSource(const std::string& file_name) {
-  const int fd = open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenSource(const std::string& fileName) {
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat status {};
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -34,20 +34,20 @@ int ExitCode(int code) {
   return 1;
 }
 
-int Count(const std::string& file_name, const std::string& shown_name) {
-  ShowOpening(shown_name);
-  const int fd = OpenSource(file_name);
+int Count(const std::string& fileName, const std::string& shownName) {
+  ShowOpening(shownName);
+  const int fd = OpenSource(fileName);
   if (fd < 0) {
-    ShowCantOpen(shown_name);
+    ShowCantOpen(shownName);
     return 1;
   }
-  ShowOpen(shown_name);
+  ShowOpen(shownName);
   const std::optional<SourceCounts> counts = ScanSource(fd);
   close(fd);
   if (!counts) {
     // A read that fails part-way ends as a file that does not open. The message ends in the
     // column where the "is OPEN" line ends, so it covers that line.
-    ShowCantOpen(shown_name);
+    ShowCantOpen(shownName);
     return 1;
   }
   ShowCounts(*counts);
@@ -62,11 +62,11 @@ std::string FileNameFrom(int argc, const char* const* argv) {
 
 int RunCounter(int argc, const char* const* argv, TextEncoding locale) {
   SetOutputEncoding(locale);
-  const std::string file_name = FileNameFrom(argc, argv);
+  const std::string fileName = FileNameFrom(argc, argv);
   ShowBanner();
-  if (file_name.empty()) {
+  if (fileName.empty()) {
     ShowUsage();
     return ExitCode(0);
   }
-  return ExitCode(Count(file_name, ShownFileName(file_name, locale)));
+  return ExitCode(Count(fileName, ShownFileName(fileName, locale)));
 }

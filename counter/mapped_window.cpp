@@ -11,15 +11,15 @@ namespace {
 // Touching a mapped page that the file no longer holds (someone truncated it meanwhile) raises
 // SIGBUS. While mapped bytes are counted, the handler jumps back out of the count instead, and the
 // scan fails like a read error. Any other SIGBUS keeps its default effect.
-thread_local sigjmp_buf* count_guard = nullptr;
+thread_local sigjmp_buf* countGuard = nullptr;
 
-void OnBusError(int signal_number, siginfo_t*, void*) {
-  if (count_guard != nullptr) siglongjmp(*count_guard, 1);
-  std::signal(signal_number, SIG_DFL);  // the faulting access repeats and ends the program
+void OnBusError(int signalNumber, siginfo_t*, void*) {
+  if (countGuard != nullptr) siglongjmp(*countGuard, 1);
+  std::signal(signalNumber, SIG_DFL);  // the faulting access repeats and ends the program
 }
 
 void GuardAgainstBusErrors() {
-  static const bool installed = [] {
+  static const bool kInstalled = [] {
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
     // SA_NODEFER leaves SIGBUS unblocked after the jump, so later counts are guarded as well.
@@ -27,12 +27,12 @@ void GuardAgainstBusErrors() {
     sigemptyset(&action.sa_mask);
     return sigaction(SIGBUS, &action, nullptr) == 0;
   }();
-  (void)installed;
+  (void)kInstalled;
 }
 
 std::uint64_t PageSize() {
-  static const auto page_size = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  return page_size;
+  static const auto kPageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  return kPageSize;
 }
 
 }  // namespace
@@ -60,11 +60,11 @@ bool CountMappedBytes(BlockCounter count, ScanState& state, const unsigned char*
   GuardAgainstBusErrors();
   sigjmp_buf guard;
   if (sigsetjmp(guard, 0) != 0) {
-    count_guard = nullptr;
+    countGuard = nullptr;
     return false;
   }
-  count_guard = &guard;
+  countGuard = &guard;
   more = count(state, bytes, size);
-  count_guard = nullptr;
+  countGuard = nullptr;
   return true;
 }

@@ -14,7 +14,7 @@ class MappedWindow {
   MappedWindow& operator=(const MappedWindow&) = delete;
 
   // Null when the file cannot be mapped.
-  const unsigned char* bytes() const { return bytes_; }
+  const unsigned char* Bytes() const { return bytes_; }
 
  private:
   void* mapping_ = nullptr;

@@ -25,8 +25,8 @@ bool IsControlCode(char c) {
 
 }  // namespace
 
-std::string ShownFileName(std::string_view file_name, TextEncoding locale) {
-  std::string shown = ReadText(file_name, locale);
+std::string ShownFileName(std::string_view fileName, TextEncoding locale) {
+  std::string shown = ReadText(fileName, locale);
   for (char& c : shown)
     if (IsControlCode(c)) c = '?';
   return shown;
@@ -60,16 +60,16 @@ void ShowUsage() {
   MoveCursor(24, 1);
 }
 
-void ShowOpening(std::string_view file_name) {
-  WriteAt(5, 25, "Opening " + std::string(file_name) + " for Reading");
+void ShowOpening(std::string_view fileName) {
+  WriteAt(5, 25, "Opening " + std::string(fileName) + " for Reading");
 }
 
-void ShowCantOpen(std::string_view file_name) {
-  WriteAt(6, 22, "Can't open " + std::string(file_name) + " --> ABORTING");
+void ShowCantOpen(std::string_view fileName) {
+  WriteAt(6, 22, "Can't open " + std::string(fileName) + " --> ABORTING");
 }
 
-void ShowOpen(std::string_view file_name) {
-  WriteAt(6, 25, std::string(file_name) + " is OPEN for Reading");
+void ShowOpen(std::string_view fileName) {
+  WriteAt(6, 25, std::string(fileName) + " is OPEN for Reading");
 }
 
 void ShowCounts(const SourceCounts& counts) {

@@ -15,11 +15,11 @@ void ShowUsage();
 
 // The file name as the messages show it: its bytes read as the locale's text, each control
 // character as "?" (as ls shows names on a terminal), so that no name can steer the terminal.
-std::string ShownFileName(std::string_view file_name, TextEncoding locale);
+std::string ShownFileName(std::string_view fileName, TextEncoding locale);
 
-void ShowOpening(std::string_view file_name);
-void ShowCantOpen(std::string_view file_name);
-void ShowOpen(std::string_view file_name);
+void ShowOpening(std::string_view fileName);
+void ShowCantOpen(std::string_view fileName);
+void ShowOpen(std::string_view fileName);
 
 // The source line count and the statement count (lines plus colons), then yellow.
 void ShowCounts(const SourceCounts& counts);

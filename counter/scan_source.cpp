@@ -26,10 +26,10 @@ namespace {
 enum class Outcome { kGoesOn, kEnded, kFailed, kUnmapped };
 
 // Reads to the end of the file (or its end-of-file byte) and counts into the state.
-bool ReadAndCount(int fd, std::size_t block_size, BlockCounter count, ScanState& state) {
-  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block_size);
+bool ReadAndCount(int fd, std::size_t blockSize, BlockCounter count, ScanState& state) {
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
   for (;;) {
-    const ssize_t got = read(fd, buffer.get(), block_size);
+    const ssize_t got = read(fd, buffer.get(), blockSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -58,38 +58,38 @@ constexpr std::size_t kJoinPoints = 64;
 struct PartScan {
   Outcome outcome = Outcome::kGoesOn;
   ScanState state;
-  std::vector<ScanState> join_points;
-  std::optional<std::size_t> joined_at;  // the piece where the scan met `join_with`
+  std::vector<ScanState> joinPoints;
+  std::optional<std::size_t> joinedAt;  // the piece where the scan met `join_with`
 };
 
 // Counts the bytes from `begin` to `end` from the given state, window by window. Stops early at a
 // piece start where the state takes the same course as the one in `join_with`.
 PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end,
-                  const ScanState& from, bool keep_join_points,
-                  const std::vector<ScanState>* join_with = nullptr) {
+                  const ScanState& from, bool keepJoinPoints,
+                  const std::vector<ScanState>* joinWith = nullptr) {
   const std::uint64_t piece = std::min(file.window, kJoinPiece);
   PartScan scan;
   scan.state = from;
-  std::size_t piece_index = 0;
+  std::size_t pieceIndex = 0;
   for (std::uint64_t at = begin; at < end; at += file.window) {
     const std::uint64_t size = std::min(file.window, end - at);
     // Read-ahead of the next window while this one is counted, for a file not yet in memory.
     posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
                   POSIX_FADV_WILLNEED);
     const MappedWindow window(file.fd, at, size);
-    if (window.bytes() == nullptr) {
+    if (window.Bytes() == nullptr) {
       scan.outcome = at == file.begin ? Outcome::kUnmapped : Outcome::kFailed;
       return scan;
     }
-    for (std::uint64_t done = 0; done < size; done += piece, ++piece_index) {
-      if (join_with != nullptr && piece_index < join_with->size() &&
-          scan.state.SameCourseAs((*join_with)[piece_index])) {
-        scan.joined_at = piece_index;
+    for (std::uint64_t done = 0; done < size; done += piece, ++pieceIndex) {
+      if (joinWith != nullptr && pieceIndex < joinWith->size() &&
+          scan.state.SameCourseAs((*joinWith)[pieceIndex])) {
+        scan.joinedAt = pieceIndex;
         return scan;
       }
-      if (keep_join_points && piece_index < kJoinPoints) scan.join_points.push_back(scan.state);
+      if (keepJoinPoints && pieceIndex < kJoinPoints) scan.joinPoints.push_back(scan.state);
       bool more = true;
-      if (!CountMappedBytes(file.count, scan.state, window.bytes() + done,
+      if (!CountMappedBytes(file.count, scan.state, window.Bytes() + done,
                             static_cast<std::size_t>(std::min(piece, size - done)), more)) {
         scan.outcome = Outcome::kFailed;
         return scan;
@@ -129,9 +129,9 @@ struct Parts {
 
 Parts CutIntoParts(const MappedFile& file) {
   const std::uint64_t total = file.end - file.begin;
-  const std::uint64_t windows_per_part =
+  const std::uint64_t windowsPerPart =
       std::max(kPartWindows, (total + kMostParts * file.window - 1) / (kMostParts * file.window));
-  const std::uint64_t size = windows_per_part * file.window;
+  const std::uint64_t size = windowsPerPart * file.window;
   return {size, static_cast<std::size_t>((total + size - 1) / size)};
 }
 
@@ -144,13 +144,13 @@ PartScan JoinParts(const MappedFile& file, const Parts& parts, std::vector<PartS
   for (std::size_t part = 1; part < parts.count && joined.outcome == Outcome::kGoesOn; ++part) {
     const PartScan& guessed = scans[part];
     PartScan rescan = ScanPart(file, parts.Begin(file, part), parts.End(file, part), joined.state,
-                               false, &guessed.join_points);
-    if (rescan.joined_at) {
+                               false, &guessed.joinPoints);
+    if (rescan.joinedAt) {
       if (guessed.outcome == Outcome::kFailed) return guessed;
-      const SourceCounts before_join = rescan.state.counts;
+      const SourceCounts beforeJoin = rescan.state.counts;
       rescan.state = guessed.state;
       rescan.state.counts =
-          before_join + (guessed.state.counts - guessed.join_points[*rescan.joined_at].counts);
+          beforeJoin + (guessed.state.counts - guessed.joinPoints[*rescan.joinedAt].counts);
       rescan.outcome = guessed.outcome;
     }
     joined = std::move(rescan);
@@ -166,25 +166,25 @@ bool TwoProcessorsFree() {
 // A large file is cut into parts that two threads take in turn, so that a thread slowed by other
 // work on the machine takes fewer. Each part but the first starts from a guessed state; the parts
 // are joined afterwards.
-PartScan ScanMappedFile(const MappedFile& file, std::uint64_t split_from) {
+PartScan ScanMappedFile(const MappedFile& file, std::uint64_t splitFrom) {
   const Parts parts = CutIntoParts(file);
-  if (file.end - file.begin < split_from || parts.count < 2 || !TwoProcessorsFree()) {
+  if (file.end - file.begin < splitFrom || parts.count < 2 || !TwoProcessorsFree()) {
     return ScanPart(file, file.begin, file.end, {}, false);
   }
   std::vector<PartScan> scans(parts.count);
-  std::atomic<std::size_t> next_part{0};
-  const auto scan_parts = [&] {
-    for (std::size_t part = next_part++; part < parts.count; part = next_part++) {
+  std::atomic<std::size_t> nextPart{0};
+  const auto scanParts = [&] {
+    for (std::size_t part = nextPart++; part < parts.count; part = nextPart++) {
       scans[part] = ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0);
     }
   };
   std::thread helper;
   try {
-    helper = std::thread(scan_parts);
+    helper = std::thread(scanParts);
   } catch (const std::system_error&) {
     // Without a second thread this one scans every part.
   }
-  scan_parts();
+  scanParts();
   if (helper.joinable()) helper.join();
   return JoinParts(file, parts, scans);
 }
@@ -192,17 +192,17 @@ PartScan ScanMappedFile(const MappedFile& file, std::uint64_t split_from) {
 }  // namespace
 
 std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
-  const std::size_t block_size = std::max<std::size_t>(options.block_size, 1);
+  const std::size_t blockSize = std::max<std::size_t>(options.blockSize, 1);
   const BlockCounter count = BlockCounterFor(options.kernel);
   ScanState state;
   struct stat status {};
   const off_t begin = lseek(fd, 0, SEEK_CUR);
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && begin >= 0 &&
-      status.st_size - begin > static_cast<off_t>(block_size)) {
+      status.st_size - begin > static_cast<off_t>(blockSize)) {
     const MappedFile file{fd, static_cast<std::uint64_t>(begin),
                           static_cast<std::uint64_t>(status.st_size),
-                          std::max<std::uint64_t>(options.window_size, 1), count};
-    const PartScan mapped = ScanMappedFile(file, options.split_from);
+                          std::max<std::uint64_t>(options.windowSize, 1), count};
+    const PartScan mapped = ScanMappedFile(file, options.splitFrom);
     switch (mapped.outcome) {
       case Outcome::kEnded:
         return mapped.state.counts;
@@ -217,6 +217,6 @@ std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
         break;
     }
   }
-  if (!ReadAndCount(fd, block_size, count, state)) return std::nullopt;
+  if (!ReadAndCount(fd, blockSize, count, state)) return std::nullopt;
   return state.counts;
 }

@@ -23,7 +23,7 @@
 namespace {
 
 struct ChunkMasks {
-  std::uint64_t line_end = 0;
+  std::uint64_t lineEnd = 0;
   std::uint64_t colon = 0;
   std::uint64_t apostrophe = 0;
   std::uint64_t underscore = 0;
@@ -31,7 +31,7 @@ struct ChunkMasks {
   std::uint64_t e = 0;
   std::uint64_t m = 0;
   std::uint64_t letter = 0;  // any letter, r, e and m included
-  std::uint64_t end_of_file = 0;
+  std::uint64_t endOfFile = 0;
 };
 
 enum ByteClass : std::uint16_t {
@@ -73,7 +73,7 @@ ChunkMasks ClassifyPortable(const unsigned char* bytes) {
   for (int i = 0; i < 64; ++i) {
     const unsigned classes = kClassTable[bytes[i]];
     const auto bit = [&](unsigned cls) { return std::uint64_t{(classes & cls) != 0} << i; };
-    masks.line_end |= bit(kLineEnd);
+    masks.lineEnd |= bit(kLineEnd);
     masks.colon |= bit(kColon);
     masks.apostrophe |= bit(kApostrophe);
     masks.underscore |= bit(kUnderscore);
@@ -81,7 +81,7 @@ ChunkMasks ClassifyPortable(const unsigned char* bytes) {
     masks.e |= bit(kE);
     masks.m |= bit(kM);
     masks.letter |= bit(kLetter);
-    masks.end_of_file |= bit(kEndOfFile);
+    masks.endOfFile |= bit(kEndOfFile);
   }
   return masks;
 }
@@ -98,7 +98,7 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
       return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(selected))} << (16 * part);
     };
     const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    masks.line_end |= bits(equal(low, '\n'));
+    masks.lineEnd |= bits(equal(low, '\n'));
     masks.colon |= bits(equal(low, ':'));
     masks.apostrophe |= bits(equal(low, '\''));
     masks.underscore |= bits(equal(low, '_'));
@@ -107,37 +107,37 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
     masks.m |= bits(equal(folded, 'm'));
     masks.letter |= bits(_mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
                                        _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1))));
-    masks.end_of_file |= bits(equal(raw, 26));
+    masks.endOfFile |= bits(equal(raw, 26));
   }
   return masks;
 }
 
 // Joins the byte masks of two 32-byte halves into one 64-bit mask.
-[[gnu::target("avx2")]] inline std::uint64_t JoinAvx2(__m256i low_half, __m256i high_half) {
-  const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low_half));
-  const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(high_half));
-  return std::uint64_t{high_bits} << 32 | low_bits;
+[[gnu::target("avx2")]] inline std::uint64_t JoinAvx2(__m256i lowHalf, __m256i highHalf) {
+  const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHalf));
+  const auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(highHalf));
+  return std::uint64_t{highBits} << 32 | lowBits;
 }
 
-[[gnu::target("avx2")]] inline std::uint64_t EqualAvx2(__m256i low_half, __m256i high_half,
+[[gnu::target("avx2")]] inline std::uint64_t EqualAvx2(__m256i lowHalf, __m256i highHalf,
                                                        char c) {
   const __m256i wanted = _mm256_set1_epi8(c);
-  return JoinAvx2(_mm256_cmpeq_epi8(low_half, wanted), _mm256_cmpeq_epi8(high_half, wanted));
+  return JoinAvx2(_mm256_cmpeq_epi8(lowHalf, wanted), _mm256_cmpeq_epi8(highHalf, wanted));
 }
 
 [[gnu::target("avx2")]] inline ChunkMasks ClassifyAvx2(const unsigned char* bytes) {
   const __m256i raw0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   const __m256i raw1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
-  const __m256i seven_bits = _mm256_set1_epi8(0x7F);
-  const __m256i low0 = _mm256_and_si256(raw0, seven_bits);
-  const __m256i low1 = _mm256_and_si256(raw1, seven_bits);
-  const __m256i case_bit = _mm256_set1_epi8(0x20);
-  const __m256i folded0 = _mm256_or_si256(low0, case_bit);
-  const __m256i folded1 = _mm256_or_si256(low1, case_bit);
-  const __m256i before_a = _mm256_set1_epi8('a' - 1);
-  const __m256i after_z = _mm256_set1_epi8('z' + 1);
+  const __m256i sevenBits = _mm256_set1_epi8(0x7F);
+  const __m256i low0 = _mm256_and_si256(raw0, sevenBits);
+  const __m256i low1 = _mm256_and_si256(raw1, sevenBits);
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  const __m256i folded0 = _mm256_or_si256(low0, caseBit);
+  const __m256i folded1 = _mm256_or_si256(low1, caseBit);
+  const __m256i beforeA = _mm256_set1_epi8('a' - 1);
+  const __m256i afterZ = _mm256_set1_epi8('z' + 1);
   ChunkMasks masks;
-  masks.line_end = EqualAvx2(low0, low1, '\n');
+  masks.lineEnd = EqualAvx2(low0, low1, '\n');
   masks.colon = EqualAvx2(low0, low1, ':');
   masks.apostrophe = EqualAvx2(low0, low1, '\'');
   masks.underscore = EqualAvx2(low0, low1, '_');
@@ -145,9 +145,9 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   masks.e = EqualAvx2(folded0, folded1, 'e');
   masks.m = EqualAvx2(folded0, folded1, 'm');
   masks.letter = JoinAvx2(
-      _mm256_and_si256(_mm256_cmpgt_epi8(folded0, before_a), _mm256_cmpgt_epi8(after_z, folded0)),
-      _mm256_and_si256(_mm256_cmpgt_epi8(folded1, before_a), _mm256_cmpgt_epi8(after_z, folded1)));
-  masks.end_of_file = EqualAvx2(raw0, raw1, 26);
+      _mm256_and_si256(_mm256_cmpgt_epi8(folded0, beforeA), _mm256_cmpgt_epi8(afterZ, folded0)),
+      _mm256_and_si256(_mm256_cmpgt_epi8(folded1, beforeA), _mm256_cmpgt_epi8(afterZ, folded1)));
+  masks.endOfFile = EqualAvx2(raw0, raw1, 26);
   return masks;
 }
 
@@ -156,7 +156,7 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   const __m512i low = _mm512_and_si512(raw, _mm512_set1_epi8(0x7F));
   const __m512i folded = _mm512_or_si512(low, _mm512_set1_epi8(0x20));
   ChunkMasks masks;
-  masks.line_end = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('\n'));
+  masks.lineEnd = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('\n'));
   masks.colon = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8(':'));
   masks.apostrophe = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('\''));
   masks.underscore = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('_'));
@@ -165,7 +165,7 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   masks.m = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('m'));
   masks.letter =
       _mm512_cmplt_epu8_mask(_mm512_sub_epi8(folded, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
-  masks.end_of_file = _mm512_cmpeq_epi8_mask(raw, _mm512_set1_epi8(26));
+  masks.endOfFile = _mm512_cmpeq_epi8_mask(raw, _mm512_set1_epi8(26));
   return masks;
 }
 
@@ -177,10 +177,10 @@ inline std::uint64_t LowestBit(std::uint64_t x) {
 
 // a + b + carry (a single bit anywhere), and whether a carry left the top bit.
 inline std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_t carry,
-                                  bool& carry_out) {
+                                  bool& carryOut) {
   const std::uint64_t sum = a + b;
   const std::uint64_t total = sum + carry;
-  carry_out = sum < a || total < sum;
+  carryOut = sum < a || total < sum;
   return total;
 }
 
@@ -189,8 +189,8 @@ inline std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_
 // stops lets each start carry up to the next stop. `carry_out` tells whether a start is pending
 // after the last stop.
 inline std::uint64_t StopsAfterStarts(std::uint64_t starts, std::uint64_t stops,
-                                      std::uint64_t carry_in, bool& carry_out) {
-  return AddWithCarry(~stops, starts, carry_in, carry_out) & stops;
+                                      std::uint64_t carryIn, bool& carryOut) {
+  return AddWithCarry(~stops, starts, carryIn, carryOut) & stops;
 }
 
 // The n-th lowest set bit of x (n from 1), or 0 when x has fewer. BMI2 finds it in one step.
@@ -221,18 +221,18 @@ template <bool kBmi2>
 template <bool kBmi2>
 [[gnu::always_inline]] inline std::uint64_t CommentEnd(const ChunkMasks& masks, std::uint64_t after,
                                                        std::uint64_t& depth) {
-  const std::uint64_t ends = masks.line_end & after;
+  const std::uint64_t ends = masks.lineEnd & after;
   const std::uint64_t underscores = masks.underscore & after;
   std::uint64_t rank = depth;
   std::uint64_t end = NthBit<kBmi2>(ends, rank);
-  auto before_end = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
-  while (depth + before_end != rank) {
-    rank = depth + before_end;
+  auto beforeEnd = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
+  while (depth + beforeEnd != rank) {
+    rank = depth + beforeEnd;
     end = NthBit<kBmi2>(ends, rank);
-    before_end = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
+    beforeEnd = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
   }
   // Past the chunk, `before_end` counts every underscore.
-  depth = end != 0 ? 0 : depth + before_end - static_cast<std::uint64_t>(std::popcount(ends));
+  depth = end != 0 ? 0 : depth + beforeEnd - static_cast<std::uint64_t>(std::popcount(ends));
   return end;
 }
 
@@ -241,9 +241,9 @@ template <bool kBmi2>
 struct ChunkWalk {
   std::uint64_t rest;           // the bytes not yet looked at
   std::uint64_t outside = 0;    // bytes outside comments (a comment's first byte is inside)
-  std::uint64_t line_ends = 0;  // line ends that end a comment
-  std::uint64_t r_armed;
-  std::uint64_t e_armed;
+  std::uint64_t lineEnds = 0;  // line ends that end a comment
+  std::uint64_t rArmed;
+  std::uint64_t eArmed;
   std::uint64_t depth = 0;  // of a comment that runs on past the chunk
 };
 
@@ -252,50 +252,50 @@ template <bool kBmi2>
 [[gnu::always_inline]] inline void WalkStretch(ChunkWalk& walk, const ChunkMasks& masks) {
   // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit 0
   // and runs up through the bits below `rest`, which are all ones.
-  bool unused_carry = false;
-  const std::uint64_t arming_e =
-      StopsAfterStarts(masks.r & walk.rest, masks.e & walk.rest, walk.r_armed, unused_carry);
+  bool unusedCarry = false;
+  const std::uint64_t armingE =
+      StopsAfterStarts(masks.r & walk.rest, masks.e & walk.rest, walk.rArmed, unusedCarry);
   // The first m with e armed, or the first apostrophe, starts a comment.
-  const std::uint64_t m_allowed =
-      (walk.rest & (std::uint64_t{0} - walk.e_armed)) | (std::uint64_t{0} - LowestBit(arming_e));
-  const std::uint64_t start = LowestBit((masks.m & m_allowed) | (masks.apostrophe & walk.rest));
+  const std::uint64_t mAllowed =
+      (walk.rest & (std::uint64_t{0} - walk.eArmed)) | (std::uint64_t{0} - LowestBit(armingE));
+  const std::uint64_t start = LowestBit((masks.m & mAllowed) | (masks.apostrophe & walk.rest));
   const std::uint64_t segment = walk.rest & (start - 1);  // all the rest when no comment starts
   walk.outside |= segment;
   // r is armed when the last of the r and e bits is an r: the r bits then form the greater
   // number. Bitwise rather than logical operators: no branches on such unpredictable conditions.
-  const std::uint64_t r_bits = masks.r & segment;
-  const std::uint64_t e_bits = masks.e & segment;
-  walk.r_armed = (r_bits > e_bits) | (walk.r_armed & ((r_bits | e_bits) == 0));
-  walk.e_armed = ((masks.m & start) == 0) & (walk.e_armed | ((arming_e & segment) != 0));
+  const std::uint64_t rBits = masks.r & segment;
+  const std::uint64_t eBits = masks.e & segment;
+  walk.rArmed = (rBits > eBits) | (walk.rArmed & ((rBits | eBits) == 0));
+  walk.eArmed = ((masks.m & start) == 0) & (walk.eArmed | ((armingE & segment) != 0));
   // Without a start, nothing lies above it: no end, and nothing left.
   std::uint64_t depth = 1;
   const std::uint64_t end = CommentEnd<kBmi2>(masks, std::uint64_t{0} - (start << 1), depth);
   walk.depth |= depth & (std::uint64_t{0} - (start != 0));
-  walk.line_ends |= end;
+  walk.lineEnds |= end;
   walk.rest = ~((end << 1) - 1);
 }
 
 // Counts the lines and colons of a chunk, once it is known which bytes lie outside comments and
 // which line ends close a line (outside, or ending a comment).
 [[gnu::always_inline]] inline void CountOutside(ScanState& state, const ChunkMasks& masks,
-                                                std::uint64_t outside, std::uint64_t line_ends) {
-  line_ends |= masks.line_end & outside;
+                                                std::uint64_t outside, std::uint64_t lineEnds) {
+  lineEnds |= masks.lineEnd & outside;
   const std::uint64_t letters = masks.letter & ~masks.r & ~masks.e & outside;
   state.counts.colons += static_cast<std::uint64_t>(std::popcount(masks.colon & outside));
-  bool letter_pending = false;
+  bool letterPending = false;
   const std::uint64_t counted =
-      StopsAfterStarts(letters, line_ends, std::uint64_t{state.has_letter}, letter_pending);
+      StopsAfterStarts(letters, lineEnds, std::uint64_t{state.hasLetter}, letterPending);
   state.counts.lines += static_cast<std::uint64_t>(std::popcount(counted));
-  state.has_letter = letter_pending;
+  state.hasLetter = letterPending;
 }
 
 // Runs the counting rules over one chunk. False once the end-of-file byte has been met.
 template <bool kBmi2>
 [[gnu::always_inline]] inline bool CountChunk(ScanState& state, ChunkMasks masks) {
   bool more = true;
-  if (masks.end_of_file != 0) {
-    const std::uint64_t before = LowestBit(masks.end_of_file) - 1;
-    masks.line_end &= before;
+  if (masks.endOfFile != 0) {
+    const std::uint64_t before = LowestBit(masks.endOfFile) - 1;
+    masks.lineEnd &= before;
     masks.colon &= before;
     masks.apostrophe &= before;
     masks.underscore &= before;
@@ -305,18 +305,18 @@ template <bool kBmi2>
     masks.letter &= before;
     more = false;
   }
-  ChunkWalk walk{.rest = ~std::uint64_t{0}, .r_armed = state.r_armed, .e_armed = state.e_armed};
-  if (state.comment_depth != 0) {
-    walk.depth = state.comment_depth;
+  ChunkWalk walk{.rest = ~std::uint64_t{0}, .rArmed = state.rArmed, .eArmed = state.eArmed};
+  if (state.commentDepth != 0) {
+    walk.depth = state.commentDepth;
     const std::uint64_t end = CommentEnd<kBmi2>(masks, ~std::uint64_t{0}, walk.depth);
-    walk.line_ends = end;
+    walk.lineEnds = end;
     walk.rest = ~((end << 1) - 1);
   }
   while (walk.rest != 0) WalkStretch<kBmi2>(walk, masks);
-  state.r_armed = walk.r_armed != 0;
-  state.e_armed = walk.e_armed != 0;
-  state.comment_depth = walk.depth;
-  CountOutside(state, masks, walk.outside, walk.line_ends);
+  state.rArmed = walk.rArmed != 0;
+  state.eArmed = walk.eArmed != 0;
+  state.commentDepth = walk.depth;
+  CountOutside(state, masks, walk.outside, walk.lineEnds);
   return more;
 }
 

@@ -24,14 +24,14 @@ inline constexpr std::size_t kScanWindowSize = 1024 * 1024;
 inline constexpr std::size_t kSplitScanFrom = 16 * 1024 * 1024;
 
 struct ScanOptions {
-  std::size_t block_size = kScanBlockSize;  // bytes asked for by each read()
+  std::size_t blockSize = kScanBlockSize;  // bytes asked for by each read()
   ClassifyKernel kernel = SupportedKernels().back();
   // A regular file larger than one block is mapped instead, this many bytes at a time, so that
   // its pages never all stay in memory.
-  std::size_t window_size = kScanWindowSize;
+  std::size_t windowSize = kScanWindowSize;
   // A mapped file at least this large is scanned as two halves at once when two processors are
   // free for it.
-  std::size_t split_from = kSplitScanFrom;
+  std::size_t splitFrom = kSplitScanFrom;
 };
 
 // Reads the open file once from its current position, to its end or to its first byte 26, and

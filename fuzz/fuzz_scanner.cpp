@@ -13,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::size_t block_size = data[0] < 200 ? 1 + data[0] : kScanBlockSize;
-  const std::size_t window_size = 1 + 3 * std::size_t{data[1]};
+  const std::size_t blockSize = data[0] < 200 ? 1 + data[0] : kScanBlockSize;
+  const std::size_t windowSize = 1 + 3 * std::size_t{data[1]};
   const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
   const SourceCounts expected = ReferenceScan(file);
 
@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every kernel reads the file in blocks; the fastest also maps it (a file larger than a block),
   // whole and in parts.
   for (const ClassifyKernel kernel : SupportedKernels()) {
-    scan({block_size, kernel, window_size, kSplitScanFrom});
+    scan({blockSize, kernel, windowSize, kSplitScanFrom});
   }
-  scan({kScanBlockSize, SupportedKernels().back(), window_size, kSplitScanFrom});
-  scan({0, SupportedKernels().back(), window_size, kSplitScanFrom});
-  scan({0, SupportedKernels().back(), window_size, 0});
+  scan({kScanBlockSize, SupportedKernels().back(), windowSize, kSplitScanFrom});
+  scan({0, SupportedKernels().back(), windowSize, kSplitScanFrom});
+  scan({0, SupportedKernels().back(), windowSize, 0});
   close(fd);
   return 0;
 }

@@ -42,27 +42,27 @@ SourceCounts ReferenceScan(std::string_view file) {
   SourceReader reader(file);
   SourceCounts counts;
   std::int64_t letters = 0;
-  bool r_armed = false;
-  bool e_armed = false;
-  std::int64_t comment_depth = 0;
+  bool rArmed = false;
+  bool eArmed = false;
+  std::int64_t commentDepth = 0;
   for (int c = reader.NextSourceChar(); c != kEndOfFile; c = reader.NextSourceChar()) {
-    if (c == 'r') r_armed = true;
-    if (c == 'e' && r_armed) {
-      e_armed = true;
-      r_armed = false;
+    if (c == 'r') rArmed = true;
+    if (c == 'e' && rArmed) {
+      eArmed = true;
+      rArmed = false;
     }
-    if (c == 'm' && e_armed && comment_depth == 0) {
-      comment_depth = 1;
-      e_armed = false;
+    if (c == 'm' && eArmed && commentDepth == 0) {
+      commentDepth = 1;
+      eArmed = false;
     }
-    if (c == '\'' && comment_depth == 0) comment_depth = 1;
-    if (c >= 'a' && c <= 'z' && comment_depth == 0 && c != 'r' && c != 'e') ++letters;
+    if (c == '\'' && commentDepth == 0) commentDepth = 1;
+    if (c >= 'a' && c <= 'z' && commentDepth == 0 && c != 'r' && c != 'e') ++letters;
     if (c == ':') ++counts.colons;
-    while (comment_depth > 0) {
+    while (commentDepth > 0) {
       c = reader.NextSourceChar();
       if (c == kEndOfFile) return counts;
-      if (c == '_') ++comment_depth;
-      if (c == 10) --comment_depth;
+      if (c == '_') ++commentDepth;
+      if (c == 10) --commentDepth;
     }
     if (c == 10) {
       if (letters > 0) ++counts.lines;

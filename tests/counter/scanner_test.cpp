@@ -64,7 +64,7 @@ struct FileCase {
 
 // Whole files and what they count. Every rule of reading and counting has a case.
 const std::vector<FileCase>& FileCases() {
-  static const std::vector<FileCase> cases = {
+  static const std::vector<FileCase> kCases = {
       {"plain statement", "10 PRINT X\r\n", 1, 0},
       {"colon separates statements", "10 A=1: B=2\r\n", 1, 1},
       {"colon inside REM comment", "10 REM hello: world\r\n", 0, 0},
@@ -134,7 +134,7 @@ const std::vector<FileCase>& FileCases() {
       {"more underscores than 32767", "'" + Repeat("_", 40000) + Repeat("X\n", 40001) + "A\n", 1,
        0},
   };
-  return cases;
+  return kCases;
 }
 
 TEST(ScanSource, CountsEveryRuleAsTheReferenceDoes) {
@@ -142,9 +142,9 @@ TEST(ScanSource, CountsEveryRuleAsTheReferenceDoes) {
     const SourceCounts expected{c.lines, c.colons};
     EXPECT_EQ(ReferenceScan(c.bytes), expected) << "reference: " << c.rule;
     for (ClassifyKernel kernel : SupportedKernels()) {
-      for (std::size_t block_size : {kScanBlockSize, std::size_t{1}, std::size_t{7}}) {
-        EXPECT_EQ(ScanFile(c.bytes, {block_size, kernel}), expected)
-            << c.rule << ", " << KernelName(kernel) << ", blocks of " << block_size;
+      for (std::size_t blockSize : {kScanBlockSize, std::size_t{1}, std::size_t{7}}) {
+        EXPECT_EQ(ScanFile(c.bytes, {blockSize, kernel}), expected)
+            << c.rule << ", " << KernelName(kernel) << ", blocks of " << blockSize;
       }
     }
   }
@@ -188,22 +188,22 @@ TEST(ScanSource, EveryByteValueCountsAsInTheReference) {
 
 // Random files, biased towards the bytes the rules look at.
 std::string RandomSource(std::mt19937& random, std::size_t size) {
-  static const std::vector<std::string> pieces = {
+  static const std::vector<std::string> kPieces = {
       "10 ",  "PRINT ", "REM ", "rem",  "\"HELLO\"", "MID$", "'",    ":",    "_",    "\r\n",
       "\n",   "\r",     "R",    "e",    "M",         "X",    "1",    " ",    "\xba", "\xa7",
       "\xdf", "\x8a",   "\x8d", "\x9a", "\xd2",      "\xc5", "\xcd", "\xc1", "A=1",  "GOTO 10"};
-  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-  std::uniform_int_distribution<int> any_byte(0, 255);
+  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+  std::uniform_int_distribution<int> anyByte(0, 255);
   std::uniform_int_distribution<int> percent(0, 99);
   std::string file;
   while (file.size() < size) {
     const int roll = percent(random);
     if (roll < 8) {
-      file += static_cast<char>(any_byte(random));
+      file += static_cast<char>(anyByte(random));
     } else if (roll == 8 && percent(random) < 10) {
       file += '\x1a';
     } else {
-      file += pieces[pick(random)];
+      file += kPieces[pick(random)];
     }
   }
   file.resize(size);
@@ -211,12 +211,12 @@ std::string RandomSource(std::mt19937& random, std::size_t size) {
 }
 
 // Puts bytes that matter on both sides of each boundary between blocks and between chunks.
-void PlantAtBoundaries(std::mt19937& random, std::string& file, std::size_t block_size) {
-  static const std::string pairs[] = {"\r\n", "_\n", "'M", "RE", "EM", ":\n", "\n\n", "M\n"};
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(pairs) - 1);
-  for (std::size_t step : {block_size, std::size_t{64}}) {
+void PlantAtBoundaries(std::mt19937& random, std::string& file, std::size_t blockSize) {
+  static const std::string kPairs[] = {"\r\n", "_\n", "'M", "RE", "EM", ":\n", "\n\n", "M\n"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPairs) - 1);
+  for (std::size_t step : {blockSize, std::size_t{64}}) {
     for (std::size_t at = step; at < file.size(); at += step) {
-      const std::string& pair = pairs[pick(random)];
+      const std::string& pair = kPairs[pick(random)];
       file[at - 1] = pair[0];
       file[at] = pair[1];
     }
@@ -225,17 +225,17 @@ void PlantAtBoundaries(std::mt19937& random, std::string& file, std::size_t bloc
 
 TEST(ScanSource, MatchesTheReferenceOnRandomFiles) {
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<std::size_t> file_size(0, 700);
-  std::uniform_int_distribution<std::size_t> small_block(1, 130);
+  std::uniform_int_distribution<std::size_t> fileSize(0, 700);
+  std::uniform_int_distribution<std::size_t> smallBlock(1, 130);
   const std::vector<ClassifyKernel> kernels = SupportedKernels();
   for (int round = 0; round < 1500; ++round) {
-    const std::size_t block_size = round % 3 == 0 ? kScanBlockSize : small_block(random);
-    std::string file = RandomSource(random, file_size(random));
-    if (round % 2 == 1) PlantAtBoundaries(random, file, block_size);
+    const std::size_t blockSize = round % 3 == 0 ? kScanBlockSize : smallBlock(random);
+    std::string file = RandomSource(random, fileSize(random));
+    if (round % 2 == 1) PlantAtBoundaries(random, file, blockSize);
     const SourceCounts expected = ReferenceScan(file);
     for (ClassifyKernel kernel : kernels) {
-      ASSERT_EQ(ScanFile(file, {block_size, kernel}), expected)
-          << "round " << round << ", " << KernelName(kernel) << ", blocks of " << block_size;
+      ASSERT_EQ(ScanFile(file, {blockSize, kernel}), expected)
+          << "round " << round << ", " << KernelName(kernel) << ", blocks of " << blockSize;
     }
   }
 }
@@ -254,23 +254,23 @@ TEST(ScanSource, MatchesTheReferenceOverManyWholeBlocks) {
 // the first starts from a guess that is mostly wrong: the join has to find where the scans meet.
 TEST(ScanSource, MatchesTheReferenceThroughWindowsAndParts) {
   std::mt19937 random(4711);
-  std::uniform_int_distribution<std::size_t> file_size(0, 5000);
-  std::uniform_int_distribution<std::size_t> window_size(1, 600);
+  std::uniform_int_distribution<std::size_t> fileSize(0, 5000);
+  std::uniform_int_distribution<std::size_t> windowSize(1, 600);
   std::uniform_int_distribution<int> percent(0, 99);
   const std::vector<ClassifyKernel> kernels = SupportedKernels();
   for (int round = 0; round < 300; ++round) {
-    std::string file = RandomSource(random, file_size(random));
+    std::string file = RandomSource(random, fileSize(random));
     // Most files run to their end, so that the second half counts.
     if (percent(random) < 75) std::replace(file.begin(), file.end(), '\x1a', 'X');
-    const std::size_t window = window_size(random);
+    const std::size_t window = windowSize(random);
     if (round % 2 == 1) PlantAtBoundaries(random, file, window);
     const off_t from = percent(random) < 20 ? static_cast<off_t>(file.size() / 3) : 0;
     const SourceCounts expected = ReferenceScan(std::string_view(file).substr(from));
-    const std::size_t split_from = round % 3 == 0 ? file.size() + 1 : 0;
+    const std::size_t splitFrom = round % 3 == 0 ? file.size() + 1 : 0;
     for (ClassifyKernel kernel : kernels) {
-      ASSERT_EQ(ScanFile(file, {16, kernel, window, split_from}, from), expected)
+      ASSERT_EQ(ScanFile(file, {16, kernel, window, splitFrom}, from), expected)
           << "round " << round << ", " << KernelName(kernel) << ", windows of " << window
-          << ", split from " << split_from << ", from " << from;
+          << ", split from " << splitFrom << ", from " << from;
     }
   }
 }
@@ -297,31 +297,31 @@ TEST(ScanSource, JoinsPartsAcrossADeepComment) {
   }
 }
 
-int truncated_file = -1;
+int truncatedFile = -1;
 
 // A file cut short under its mapping fails the scan, instead of ending the program with SIGBUS.
 TEST(ScanSource, AFileCutShortWhileMappedFails) {
-  truncated_file = memfd_create("shrinking", MFD_CLOEXEC);
-  ASSERT_GE(truncated_file, 0);
+  truncatedFile = memfd_create("shrinking", MFD_CLOEXEC);
+  ASSERT_GE(truncatedFile, 0);
   const std::string text = Repeat("10 PRINT X\n", 2000);
-  const BlockCounter cut_then_count = [](ScanState& state, const unsigned char* bytes,
+  const BlockCounter cutThenCount = [](ScanState& state, const unsigned char* bytes,
                                          std::size_t size) {
-    EXPECT_EQ(ftruncate(truncated_file, 0), 0);
+    EXPECT_EQ(ftruncate(truncatedFile, 0), 0);
     for (std::size_t i = 0; i < size; ++i) state.counts.colons += bytes[i];
     return true;
   };
   for (int attempt = 0; attempt < 2; ++attempt) {
-    ASSERT_EQ(pwrite(truncated_file, text.data(), text.size(), 0),
+    ASSERT_EQ(pwrite(truncatedFile, text.data(), text.size(), 0),
               static_cast<ssize_t>(text.size()));
-    const MappedWindow window(truncated_file, 0, text.size());
-    ASSERT_NE(window.bytes(), nullptr);
+    const MappedWindow window(truncatedFile, 0, text.size());
+    ASSERT_NE(window.Bytes(), nullptr);
     ScanState state;
     bool more = true;
     // The second attempt shows that the guard still works after it has caught a fault.
-    EXPECT_FALSE(CountMappedBytes(cut_then_count, state, window.bytes(), text.size(), more))
+    EXPECT_FALSE(CountMappedBytes(cutThenCount, state, window.Bytes(), text.size(), more))
         << "attempt " << attempt;
   }
-  close(truncated_file);
+  close(truncatedFile);
 }
 
 }  // namespace

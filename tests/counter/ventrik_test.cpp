@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 struct Outcome {
   std::string output;
-  int exit_code = -1;
+  int exitCode = -1;
 };
 
 // A started VENTRIK whose standard output (or, when `stdout_path` is given, its standard
@@ -44,7 +44,7 @@ struct Child {
 // the pipe ("" closes it).
 struct Launch {
   std::string locale = "C";
-  std::optional<std::string> stdout_path;
+  std::optional<std::string> stdoutPath;
 };
 
 // This process's environment with LC_ALL set to the locale, so that no test depends on the
@@ -76,14 +76,14 @@ Child StartVentrik(const fs::path& directory, const std::vector<std::string>& ar
   EXPECT_EQ(pipe(ends), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!launch.stdout_path) {
+  if (!launch.stdoutPath) {
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   } else {
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    if (launch.stdout_path->empty()) {
+    if (launch.stdoutPath->empty()) {
       posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     } else {
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.stdout_path->c_str(),
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.stdoutPath->c_str(),
                                        O_WRONLY, 0);
     }
   }
@@ -132,7 +132,7 @@ Outcome RunVentrik(const fs::path& directory, const std::vector<std::string>& ar
   Outcome run;
   EXPECT_TRUE(ReadOutput(child.output, run.output));
   close(child.output);
-  run.exit_code = WaitForExit(child.pid);
+  run.exitCode = WaitForExit(child.pid);
   return run;
 }
 
@@ -200,7 +200,7 @@ TEST_F(VentrikTest, WithoutAFileNameShowsTheHelpScreen) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {""}, {"", "x"}}) {
     const Outcome run = RunWith(arguments);
     EXPECT_EQ(run.output, kBanner + kHelp) << arguments.size() << " arguments";
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exitCode, 0);
   }
 }
 
@@ -209,7 +209,7 @@ TEST_F(VentrikTest, AFileThatCannotBeOpenedAborts) {
   for (const std::string name : {"NOSUCH.BAS", "-x", "FOLDER.BAS"}) {
     const Outcome run = RunWith({name});
     EXPECT_EQ(run.output, kBanner + CantOpen(name)) << name;
-    EXPECT_EQ(run.exit_code, 1) << name;
+    EXPECT_EQ(run.exitCode, 1) << name;
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(VentrikTest, AFileThatFailsWhileReadingAborts) {
   const Outcome run = RunWith({"/proc/self/mem"});
   EXPECT_EQ(run.output,
             kBanner + Open("/proc/self/mem") + "\x1b[6;22HCan't open /proc/self/mem --> ABORTING");
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST_F(VentrikTest, CountsTheNamedFile) {
@@ -238,7 +238,7 @@ TEST_F(VentrikTest, CountsTheNamedFile) {
   for (const auto& c : cases) {
     const Outcome run = RunWith(c.arguments);
     EXPECT_EQ(run.output, kBanner + c.expected) << c.arguments[0];
-    EXPECT_EQ(run.exit_code, 0) << c.arguments[0];
+    EXPECT_EQ(run.exitCode, 0) << c.arguments[0];
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(VentrikTest, ShowsCountsBeyond32767AsTheyAre) {
   WriteFile("BIG.BAS", file);
   const Outcome run = RunWith({"BIG.BAS"});
   EXPECT_EQ(run.output, kBanner + Open("BIG.BAS") + Counts("40000", "50000"));
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 // Memory stays small however large the file: its pages are mapped a window at a time. (The
@@ -314,14 +314,14 @@ TEST_F(VentrikTest, WritesTheLocalesEncoding) {
           std::pair{std::vector<std::string>{name}, Open(name) + Counts("1", "1")}}) {
       const Outcome run = RunWith(arguments, InLocale(c.locale));
       EXPECT_EQ(run.output, c.banner + report) << c.locale;
-      EXPECT_EQ(run.exit_code, 0) << c.locale;
+      EXPECT_EQ(run.exitCode, 0) << c.locale;
     }
   }
   // A name that is not UTF-8 is read as code page 437; letters the code page lacks show as "?".
-  const Outcome cp437_name = RunWith({"M\x81ller.bas"}, InLocale("C.UTF-8"));
-  EXPECT_EQ(cp437_name.output, kUtf8Banner + CantOpen("Müller.bas"));
-  const Outcome foreign_name = RunWith({"日本.bas"}, InLocale("C.UTF-8"));
-  EXPECT_EQ(foreign_name.output, kUtf8Banner + CantOpen("??.bas"));
+  const Outcome cp437Name = RunWith({"M\x81ller.bas"}, InLocale("C.UTF-8"));
+  EXPECT_EQ(cp437Name.output, kUtf8Banner + CantOpen("Müller.bas"));
+  const Outcome foreignName = RunWith({"日本.bas"}, InLocale("C.UTF-8"));
+  EXPECT_EQ(foreignName.output, kUtf8Banner + CantOpen("??.bas"));
 }
 
 // Control characters of a name show as "?", so a name cannot set the window title or clear the
@@ -356,10 +356,10 @@ TEST_F(VentrikTest, AnOutputThatCannotBeWrittenFailsWithAMessage) {
   WriteFile("prog.bas", "10 END\r\n");
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog.bas"}, {}}) {
     for (const std::string output : {"/dev/full", ""}) {
-      const Outcome run = RunWith(arguments, {.locale = "C", .stdout_path = output});
+      const Outcome run = RunWith(arguments, {.locale = "C", .stdoutPath = output});
       const std::string reason = output.empty() ? "Bad file descriptor" : "No space left on device";
       EXPECT_EQ(run.output, "VENTRIK: write error: " + reason + "\n") << output;
-      EXPECT_EQ(run.exit_code, 1) << output;
+      EXPECT_EQ(run.exitCode, 1) << output;
     }
   }
 }

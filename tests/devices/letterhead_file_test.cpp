@@ -22,12 +22,12 @@
 
 namespace {
 
-using Names_ = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 namespace fs = std::filesystem;
 
 // The names in a directory, sorted.
-Names_ Names(const fs::path& folder) {
-  Names_ names;
+NameList Names(const fs::path& folder) {
+  NameList names;
   for (const auto& entry : fs::directory_iterator(folder))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -88,7 +88,7 @@ TEST(WriteLetterheadFile, WhatIsWrittenReadsBackAsTheSameLines) {
                                 std::string(255, 'w')};
   WriteTo(dir.Path(), written);
   EXPECT_EQ(dir.Read("FILE.DAT"), LetterheadWrittenForm(written));
-  EXPECT_EQ(Names(dir.Path()), (Names_{"FILE.DAT"}));
+  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
   LetterheadLines read;
   ReadFrom(dir.Path(), read);
   EXPECT_EQ(read, written);
@@ -143,7 +143,7 @@ TEST(WriteLetterheadFile, FailedWriteLeavesTheOldFileWhole) {
   }
   EXPECT_EQ(code, error::kDiskFull);
   EXPECT_EQ(dir.Read("FILE.DAT"), old);
-  EXPECT_EQ(Names(dir.Path()), (Names_{"FILE.DAT"}));
+  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
 }
 
 TEST(WriteLetterheadFile, MissingDirectoryFailsWithPathNotFound) {
@@ -235,8 +235,8 @@ TEST(WriteLetterheadFile, LinkedFileIsReplacedWhereItLivesAndTheLinkStays) {
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "work" / "FILE.DAT"));
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "shared" / "current"));
   EXPECT_EQ(dir.Read("shared/office/letterhead.dat"), LetterheadWrittenForm(lines));
-  EXPECT_EQ(Names(dir.Path() / "shared" / "office"), (Names_{"letterhead.dat"}));
-  EXPECT_EQ(Names(dir.Path() / "work"), (Names_{"FILE.DAT"}));
+  EXPECT_EQ(Names(dir.Path() / "shared" / "office"), (NameList{"letterhead.dat"}));
+  EXPECT_EQ(Names(dir.Path() / "work"), (NameList{"FILE.DAT"}));
   LetterheadLines read;
   ReadFrom(dir.Path() / "work", read);
   EXPECT_EQ(read, lines);
@@ -258,7 +258,7 @@ TEST(WriteLetterheadFile, FifoOrDeviceIsNeverReplaced) {
             }),
             error::kPathFileAccessError);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  EXPECT_EQ(Names(dir.Path()), (Names_{"FILE.DAT"}));
+  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
 }
 
 TEST(ReadLetterheadFile, WhatIsNoLetterheadFailsWith62InBoundedTimeAndMemory) {

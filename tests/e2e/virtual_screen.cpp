@@ -47,7 +47,7 @@ VirtualScreen::VirtualScreen(int rows, int columns)
   vterm_output_set_callback(vterm_, Reply, &replies_);
   screen_ = vterm_obtain_screen(vterm_);
   state_ = vterm_obtain_state(vterm_);
-  static const VTermScreenCallbacks callbacks = [] {
+  static const VTermScreenCallbacks kCallbacks = [] {
     VTermScreenCallbacks set{};
     set.settermprop = [](VTermProp property, VTermValue* value, void* user) {
       return OnTermProp(property, value, user);
@@ -58,7 +58,7 @@ VirtualScreen::VirtualScreen(int rows, int columns)
     };
     return set;
   }();
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }

@@ -22,18 +22,18 @@ void OpenCalculation(TestBench& bench) {
 
 class CalculationScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { OpenCalculation(bench); }
+  void SetUp() override { OpenCalculation(bench_); }
   // Runs the screen until its keys are used up.
   void Run(std::string_view keys) {
-    keyboard.Type(keys);
-    EXPECT_THROW(CalculationScreen(wb), ScriptEnded);
+    keyboard_.Type(keys);
+    EXPECT_THROW(CalculationScreen(wb_), ScriptEnded);
   }
-  std::string Row16() const { return RowText(screen, 16, 3, 64); }
+  std::string Row16() const { return RowText(screen_, 16, 3, 64); }
 
-  TestBench bench;
-  Workbench& wb = bench.wb;
-  Screen& screen = bench.screen;
-  ScriptedKeyboard& keyboard = bench.keyboard;
+  TestBench bench_;
+  Workbench& wb_ = bench_.wb;
+  Screen& screen_ = bench_.screen;
+  ScriptedKeyboard& keyboard_ = bench_.keyboard;
 };
 
 TEST_F(CalculationScreenTest, MenuPromptAndCursorUnderTheMainMenu) {
@@ -47,17 +47,17 @@ TEST_F(CalculationScreenTest, MenuPromptAndCursorUnderTheMainMenu) {
       {22, "T - Time to write program"},
   };
   for (const auto& item : menu) {
-    EXPECT_EQ(RowText(screen, item.row, 40, 31),
+    EXPECT_EQ(RowText(screen_, item.row, 40, 31),
               std::string(item.text).append(31, ' ').substr(0, 31));
-    EXPECT_EQ(screen.At(item.row, 40).foreground, 14);
-    EXPECT_EQ(screen.At(item.row, 41).foreground, 11);
+    EXPECT_EQ(screen_.At(item.row, 40).foreground, 14);
+    EXPECT_EQ(screen_.At(item.row, 41).foreground, 11);
   }
-  EXPECT_EQ(RowText(screen, 20, 1, 38), " What to Calculate?     <RET> to Menu ");
-  EXPECT_EQ(screen.At(20, 2).foreground, 14);
-  EXPECT_EQ(screen.Cursor(), (ShownCursor{20, 22, true, 5, 7}));
-  EXPECT_EQ(RowText(screen, 13, 20, 21), "What's Your Pleasure!");  // the main menu stays
-  EXPECT_EQ(RowText(screen, 4, 11, 9), " Language");
-  EXPECT_EQ(RowText(screen, 16, 1, 80), std::string(80, ' '));  // nothing shown before a key
+  EXPECT_EQ(RowText(screen_, 20, 1, 38), " What to Calculate?     <RET> to Menu ");
+  EXPECT_EQ(screen_.At(20, 2).foreground, 14);
+  EXPECT_EQ(screen_.Cursor(), (ShownCursor{20, 22, true, 5, 7}));
+  EXPECT_EQ(RowText(screen_, 13, 20, 21), "What's Your Pleasure!");  // the main menu stays
+  EXPECT_EQ(RowText(screen_, 4, 11, 9), " Language");
+  EXPECT_EQ(RowText(screen_, 16, 1, 80), std::string(80, ' '));  // nothing shown before a key
 }
 
 // Row 16 from column 3 when every value fits: name 4-11, constant 15-18, efficiency 22-25,
@@ -109,69 +109,69 @@ TEST(CalculationScreen, ResultLineForEachKey) {
 
 TEST_F(CalculationScreenTest, HeaderRowsLineUpWithTheColumns) {
   Run("T");
-  EXPECT_EQ(RowText(screen, 14, 34, 44), " Man Hours     Total Time  Source Statements");
-  EXPECT_EQ(RowText(screen, 15, 4, 72),
+  EXPECT_EQ(RowText(screen_, 14, 34, 44), " Man Hours     Total Time  Source Statements");
+  EXPECT_EQ(RowText(screen_, 15, 4, 72),
             "Language/Constant/Efficiency   # of People      Hours      Lines of Code");
-  EXPECT_EQ(screen.At(14, 35).foreground, 12);
-  EXPECT_EQ(screen.At(15, 4).foreground, 12);
-  for (int column = 3; column <= 66; ++column) EXPECT_EQ(screen.At(16, column).foreground, 15);
+  EXPECT_EQ(screen_.At(14, 35).foreground, 12);
+  EXPECT_EQ(screen_.At(15, 4).foreground, 12);
+  for (int column = 3; column <= 66; ++column) EXPECT_EQ(screen_.At(16, column).foreground, 15);
   // "Man Hours" and "# of People" over the people, "Total Time" and "Hours" over the hours,
   // "Source Statements" and "Lines of Code" over the statements.
-  EXPECT_EQ(RowText(screen, 16, 36, 6), "   1.0");
-  EXPECT_EQ(RowText(screen, 14, 35, 9), "Man Hours");
-  EXPECT_EQ(RowText(screen, 15, 35, 11), "# of People");
-  EXPECT_EQ(RowText(screen, 16, 49, 6), "  57.3");
-  EXPECT_EQ(RowText(screen, 14, 49, 10), "Total Time");
-  EXPECT_EQ(RowText(screen, 15, 52, 5), "Hours");
-  EXPECT_EQ(RowText(screen, 16, 61, 6), "   600");
-  EXPECT_EQ(RowText(screen, 14, 61, 17), "Source Statements");
-  EXPECT_EQ(RowText(screen, 15, 63, 13), "Lines of Code");
+  EXPECT_EQ(RowText(screen_, 16, 36, 6), "   1.0");
+  EXPECT_EQ(RowText(screen_, 14, 35, 9), "Man Hours");
+  EXPECT_EQ(RowText(screen_, 15, 35, 11), "# of People");
+  EXPECT_EQ(RowText(screen_, 16, 49, 6), "  57.3");
+  EXPECT_EQ(RowText(screen_, 14, 49, 10), "Total Time");
+  EXPECT_EQ(RowText(screen_, 15, 52, 5), "Hours");
+  EXPECT_EQ(RowText(screen_, 16, 61, 6), "   600");
+  EXPECT_EQ(RowText(screen_, 14, 61, 17), "Source Statements");
+  EXPECT_EQ(RowText(screen_, 15, 63, 13), "Lines of Code");
   // After each result the menu and prompt are written again and the cursor waits.
-  EXPECT_EQ(RowText(screen, 22, 40, 1), "T");
-  EXPECT_EQ(screen.Cursor(), (ShownCursor{20, 22, true, 5, 7}));
+  EXPECT_EQ(RowText(screen_, 22, 40, 1), "T");
+  EXPECT_EQ(screen_.Cursor(), (ShownCursor{20, 22, true, 5, 7}));
 }
 
 TEST_F(CalculationScreenTest, WorkedFiguresSolveBackAndForth) {
-  wb.quantities = {7.1f, 0.5f, 2, 500, 600};
-  wb.LanguageName = "LATTICE C";
+  wb_.quantities = {7.1f, 0.5f, 2, 500, 600};
+  wb_.LanguageName = "LATTICE C";
   Run("S");
   EXPECT_EQ(Row16(), ResultLine("LATTICE ", "7.10", "0.50", "50.0", "   2.0", " 500.0", " 17346"));
-  wb.quantities.ProjectHours = 1;
+  wb_.quantities.ProjectHours = 1;
   Run("T");
   EXPECT_EQ(Row16(), ResultLine("LATTICE ", "7.10", "0.50", "50.0", "   2.0", " 500.0", " 17346"));
-  wb.quantities.People = 7;
+  wb_.quantities.People = 7;
   Run("M");
   EXPECT_EQ(Row16(), ResultLine("LATTICE ", "7.10", "0.50", "50.0", "   2.0", " 500.0", " 17346"));
-  EXPECT_NEAR(wb.quantities.People, 2, 0.0001);
-  EXPECT_NEAR(wb.quantities.ProjectHours, 500, 0.001);
+  EXPECT_NEAR(wb_.quantities.People, 2, 0.0001);
+  EXPECT_NEAR(wb_.quantities.ProjectHours, 500, 0.001);
 }
 
 TEST_F(CalculationScreenTest, ShorterLineLeavesNothingOfTheWiderOneBefore) {
-  wb.quantities = Quantities{};
-  wb.quantities.SourceStatements = 1e9f;  // "%1000000000" runs past column 66
+  wb_.quantities = Quantities{};
+  wb_.quantities.SourceStatements = 1e9f;  // "%1000000000" runs past column 66
   Run("?");
-  EXPECT_NE(RowText(screen, 16, 67, 14), std::string(14, ' '));
-  wb.quantities.SourceStatements = 5000;
+  EXPECT_NE(RowText(screen_, 16, 67, 14), std::string(14, ' '));
+  wb_.quantities.SourceStatements = 5000;
   Run("?");
-  EXPECT_EQ(RowText(screen, 16, 61, 20), "  5000" + std::string(14, ' '));
+  EXPECT_EQ(RowText(screen_, 16, 61, 20), "  5000" + std::string(14, ' '));
 }
 
 TEST_F(CalculationScreenTest, OtherKeysChangeNothing) {
-  wb.quantities = {7.1f, 0.5f, 2, 500, 600};
-  keyboard.Press(key::Extended(key::kF1));
+  wb_.quantities = {7.1f, 0.5f, 2, 500, 600};
+  keyboard_.Press(key::Extended(key::kF1));
   Run("?1 ");
-  EXPECT_EQ(wb.quantities.SourceStatements, 600);
-  EXPECT_EQ(wb.quantities.ProjectHours, 500);
+  EXPECT_EQ(wb_.quantities.SourceStatements, 600);
+  EXPECT_EQ(wb_.quantities.ProjectHours, 500);
   EXPECT_EQ(Row16(), ResultLine("        ", "7.10", "0.50", "50.0", "   2.0", " 500.0", "   600"));
 }
 
 TEST_F(CalculationScreenTest, EnterClearsTheWorkAreaAndReturnsToThePrompt) {
-  keyboard.Type("T\r");
-  EXPECT_EQ(CalculationScreen(wb), Step::kMainMenuPrompt);
-  for (int row = 14; row <= 23; ++row) EXPECT_EQ(RowText(screen, row, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(RowText(screen, 13, 20, 21), "What's Your Pleasure!");
-  EXPECT_EQ(screen.At(11, 10).code, 192);  // the panels stay
-  EXPECT_NEAR(wb.quantities.ProjectHours, 57.28, 0.005);
+  keyboard_.Type("T\r");
+  EXPECT_EQ(CalculationScreen(wb_), Step::kMainMenuPrompt);
+  for (int row = 14; row <= 23; ++row) EXPECT_EQ(RowText(screen_, row, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(RowText(screen_, 13, 20, 21), "What's Your Pleasure!");
+  EXPECT_EQ(screen_.At(11, 10).code, 192);  // the panels stay
+  EXPECT_NEAR(wb_.quantities.ProjectHours, 57.28, 0.005);
 }
 
 // The screen with the error trap behind it, as the driver runs them.
@@ -184,24 +184,24 @@ Step RunTrapped(Workbench& wb) {
 }
 
 TEST_F(CalculationScreenTest, ZeroDivisorShowsLanguageMessageAndKeepsTheQuantity) {
-  wb.quantities.Efficiency = 0;
-  keyboard.Type("C ");
-  EXPECT_EQ(RunTrapped(wb), Step::kMainMenu);
-  EXPECT_EQ(RowText(screen, 17, 5, 57),
+  wb_.quantities.Efficiency = 0;
+  keyboard_.Type("C ");
+  EXPECT_EQ(RunTrapped(wb_), Step::kMainMenu);
+  EXPECT_EQ(RowText(screen_, 17, 5, 57),
             " You must select a Language before Calculating a Constant");
-  EXPECT_EQ(RowText(screen, 18, 1, 52), std::string(27, ' ') + "ERR is  11  at Line  124 ");
-  EXPECT_EQ(RowText(screen, 21, 27, 26), "Hit SPACE Bar to Continue!");
-  EXPECT_EQ(wb.quantities.LanguageConstant, 8.1f);
+  EXPECT_EQ(RowText(screen_, 18, 1, 52), std::string(27, ' ') + "ERR is  11  at Line  124 ");
+  EXPECT_EQ(RowText(screen_, 21, 27, 26), "Hit SPACE Bar to Continue!");
+  EXPECT_EQ(wb_.quantities.LanguageConstant, 8.1f);
 }
 
 TEST_F(CalculationScreenTest, ImpossibleLogarithmReportsItsOwnLocationAtTheCursor) {
-  wb.quantities.SourceStatements = 0;
-  keyboard.Type("T ");
-  EXPECT_EQ(RunTrapped(wb), Step::kMainMenu);
+  wb_.quantities.SourceStatements = 0;
+  keyboard_.Type("T ");
+  EXPECT_EQ(RunTrapped(wb_), Step::kMainMenu);
   // The general message starts where the cursor waited for the key.
-  EXPECT_EQ(RowText(screen, 20, 22, 52), std::string(27, ' ') + "ERR is  5  at Line  2280 ");
-  EXPECT_EQ(RowText(screen, 21, 27, 26), "Hit SPACE Bar to Continue!");
-  EXPECT_EQ(wb.quantities.ProjectHours, 1);
+  EXPECT_EQ(RowText(screen_, 20, 22, 52), std::string(27, ' ') + "ERR is  5  at Line  2280 ");
+  EXPECT_EQ(RowText(screen_, 21, 27, 26), "Hit SPACE Bar to Continue!");
+  EXPECT_EQ(wb_.quantities.ProjectHours, 1);
 }
 
 TEST(CalculationDriver, SolvesFromStartUpThenRecoversFromAFailure) {

@@ -1,27 +1,27 @@
 #include "failure.h"
 
 namespace {
-int current_location = 0;
+int currentLocation = 0;
 }
 
 void Fail(int code) {
-  throw Failure{code, current_location};
+  throw Failure{code, currentLocation};
 }
 
 void FailPrintCopy(int code) {
-  throw Failure{code, current_location, true};
+  throw Failure{code, currentLocation, true};
 }
 
 int CurrentLocation() {
-  return current_location;
+  return currentLocation;
 }
 
-Location::Location(int number) : saved_(current_location) {
-  current_location = number;
+Location::Location(int number) : saved_(currentLocation) {
+  currentLocation = number;
 }
 
 Location::~Location() {
-  current_location = saved_;
+  currentLocation = saved_;
 }
 
 std::string_view FailureText(int code) {

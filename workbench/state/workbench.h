@@ -22,7 +22,7 @@ struct ReportState {
 struct Workbench {
   explicit Workbench(Console& workbenchConsole) : console(workbenchConsole) {}
 
-  static constexpr std::string_view VersionText = "Vers 4.1";
+  static constexpr std::string_view kVersionText = "Vers 4.1";
 
   Console& console;
   Quantities quantities;

@@ -125,7 +125,7 @@ void StartUp(Workbench& wb) {
     PrintText(screen, {"A Software Development Tool"});
     screen.Locate(24, 9);
     screen.SetColor(palette::kKey);
-    PrintText(screen, {"KOVADRIN ", std::string(Workbench::VersionText), kOwnershipNotice});
+    PrintText(screen, {"KOVADRIN ", std::string(Workbench::kVersionText), kOwnershipNotice});
     screen.SetColor(palette::kKey, palette::kBlue, palette::kBlue);
   }
   {

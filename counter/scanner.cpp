@@ -119,8 +119,7 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   return std::uint64_t{highBits} << 32 | lowBits;
 }
 
-[[gnu::target("avx2")]] inline std::uint64_t EqualAvx2(__m256i lowHalf, __m256i highHalf,
-                                                       char c) {
+[[gnu::target("avx2")]] inline std::uint64_t EqualAvx2(__m256i lowHalf, __m256i highHalf, char c) {
   const __m256i wanted = _mm256_set1_epi8(c);
   return JoinAvx2(_mm256_cmpeq_epi8(lowHalf, wanted), _mm256_cmpeq_epi8(highHalf, wanted));
 }
@@ -239,8 +238,8 @@ template <bool kBmi2>
 // The walk through one chunk: comments carve it into stretches, each running outside comments up
 // to a comment start (or the chunk's end) and on through that comment to its end.
 struct ChunkWalk {
-  std::uint64_t rest;           // the bytes not yet looked at
-  std::uint64_t outside = 0;    // bytes outside comments (a comment's first byte is inside)
+  std::uint64_t rest;          // the bytes not yet looked at
+  std::uint64_t outside = 0;   // bytes outside comments (a comment's first byte is inside)
   std::uint64_t lineEnds = 0;  // line ends that end a comment
   std::uint64_t rArmed;
   std::uint64_t eArmed;

@@ -305,7 +305,7 @@ TEST(ScanSource, AFileCutShortWhileMappedFails) {
   ASSERT_GE(truncatedFile, 0);
   const std::string text = Repeat("10 PRINT X\n", 2000);
   const BlockCounter cutThenCount = [](ScanState& state, const unsigned char* bytes,
-                                         std::size_t size) {
+                                       std::size_t size) {
     EXPECT_EQ(ftruncate(truncatedFile, 0), 0);
     for (std::size_t i = 0; i < size; ++i) state.counts.colons += bytes[i];
     return true;

@@ -168,7 +168,8 @@ TEST_F(CalculationScreenTest, OtherKeysChangeNothing) {
 TEST_F(CalculationScreenTest, EnterClearsTheWorkAreaAndReturnsToThePrompt) {
   keyboard_.Type("T\r");
   EXPECT_EQ(CalculationScreen(wb_), Step::kMainMenuPrompt);
-  for (int row = 14; row <= 23; ++row) EXPECT_EQ(RowText(screen_, row, 1, 80), std::string(80, ' '));
+  for (int row = 14; row <= 23; ++row)
+    EXPECT_EQ(RowText(screen_, row, 1, 80), std::string(80, ' '));
   EXPECT_EQ(RowText(screen_, 13, 20, 21), "What's Your Pleasure!");
   EXPECT_EQ(screen_.At(11, 10).code, 192);  // the panels stay
   EXPECT_NEAR(wb_.quantities.ProjectHours, 57.28, 0.005);

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "temp_directory.h"
@@ -39,10 +37,7 @@ class WorkbenchDirectory : public ::testing::Test {
            session.WaitUntil([&] { return session.Screen().CursorState().visible; });
   }
 
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(directory_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string ReadFile(const std::string& name) const { return temp_.Read(name); }
 
   TempDirectory temp_;
   const std::filesystem::path& directory_ = temp_.Path();

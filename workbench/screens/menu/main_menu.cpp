@@ -1,6 +1,5 @@
 #include "menu/main_menu.h"
 
-#include <array>
 #include <string>
 
 #include "console/keys.h"
@@ -38,17 +37,24 @@ constexpr ScreenText kMenuItems[] = {
     {10, 24, palette::kDescription, "Many Help Screens"},
 };
 
-// Notice lines of the splash: four from column 5 (rows 13 to 16), two from column 4.
-constexpr std::array<const char*, 4> kSplashNotice{{
-    "KOVADRIN solves the software equation for any one of its five quantities:",
-    "the language constant, efficiency, people, project hours and statements.",
-    "Pick a language, enter what you know and let the workbench find the rest,",
-    "then print a one-page proposal with your letterhead and the full cost.",
-}};
-constexpr const char* kSplashKeys =
-    "Single keys choose from every menu; <RET> backs out of each one of them.";
-constexpr const char* kSplashOwner =
-    "For planning use by its licensed owner. The main menu follows shortly.";
+// The splash inside its frame: what the workbench is, what it does, how its keys work.
+constexpr ScreenText kSplash[] = {
+    {11, 10, palette::kDescription,
+     "A Tool for Planning or Managing Software Development Projects"},
+    {12, 10, palette::kHeading, "-------------------------------------------------------------"},
+    {13, 5, palette::kItem,
+     "KOVADRIN solves the software equation for any one of its five quantities:"},
+    {14, 5, palette::kItem,
+     "the language constant, efficiency, people, project hours and statements."},
+    {15, 5, palette::kItem,
+     "Pick a language, enter what you know and let the workbench find the rest,"},
+    {16, 5, palette::kItem,
+     "then print a one-page proposal with your letterhead and the full cost."},
+    {18, 4, palette::kKey,
+     "Single keys choose from every menu; <RET> backs out of each one of them."},
+    {20, 4, palette::kKey,
+     "For planning use by its licensed owner. The main menu follows shortly."},
+};
 constexpr const char* kOwnershipNotice = " - Copyright the KOVADRIN team, all rights reserved.";
 
 constexpr float kSplashSeconds = 20;
@@ -57,22 +63,8 @@ constexpr float kSecondsPerDay = 24 * 60 * 60;
 void ShowSplash(Workbench& wb) {
   Screen& screen = wb.console.screen;
   DrawBox(screen, 10, 3, 74, 10, palette::kSplashFrame, palette::kBlack);
-  screen.SetColor(palette::kDescription, palette::kBlack, palette::kBlue);
-  screen.Locate(11, 10, 0);
-  PrintText(screen, {"A Tool for Planning or Managing Software Development Projects"});
-  screen.SetColor(palette::kHeading, palette::kBlack, palette::kBlue);
-  screen.Locate(12, 10);
-  PrintText(screen, {std::string(61, '-')});
-  screen.SetColor(palette::kItem, palette::kBlack, palette::kBlue);
-  for (int line = 0; line < 4; ++line) {
-    screen.Locate(13 + line, 5);
-    PrintText(screen, {kSplashNotice[line]});
-  }
-  screen.SetColor(palette::kKey, palette::kBlack, palette::kBlue);
-  screen.Locate(18, 4);
-  PrintText(screen, {kSplashKeys});
-  screen.Locate(20, 4);
-  PrintText(screen, {kSplashOwner});
+  screen.Locate(11, 10, 0);  // the cursor stays hidden from here on
+  ShowTexts(screen, kSplash);
   TimedPause(wb.console, kSplashSeconds);
 }
 

@@ -71,25 +71,31 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
   PartScan scan;
   scan.state = from;
   std::size_t pieceIndex = 0;
+  // A scan that looks for a join mostly stops within its first piece: it maps piece by piece
+  // rather than bringing in whole windows it would not read.
+  const std::uint64_t mapped = joinWith != nullptr ? piece : file.window;
   for (std::uint64_t at = begin; at < end; at += file.window) {
     const std::uint64_t size = std::min(file.window, end - at);
     // Read-ahead of the next window while this one is counted, for a file not yet in memory.
     posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
                   POSIX_FADV_WILLNEED);
-    const MappedWindow window(file.fd, at, size);
-    if (window.Bytes() == nullptr) {
-      scan.outcome = at == file.begin ? Outcome::kUnmapped : Outcome::kFailed;
-      return scan;
-    }
+    std::optional<MappedWindow> window;
     for (std::uint64_t done = 0; done < size; done += piece, ++pieceIndex) {
       if (joinWith != nullptr && pieceIndex < joinWith->size() &&
           scan.state.SameCourseAs((*joinWith)[pieceIndex])) {
         scan.joinedAt = pieceIndex;
         return scan;
       }
+      if (done % mapped == 0) {
+        window.emplace(file.fd, at + done, std::min(mapped, size - done));
+        if (window->Bytes() == nullptr) {
+          scan.outcome = at + done == file.begin ? Outcome::kUnmapped : Outcome::kFailed;
+          return scan;
+        }
+      }
       if (keepJoinPoints && pieceIndex < kJoinPoints) scan.joinPoints.push_back(scan.state);
       bool more = true;
-      if (!CountMappedBytes(file.count, scan.state, window.Bytes() + done,
+      if (!CountMappedBytes(file.count, scan.state, window->Bytes() + done % mapped,
                             static_cast<std::size_t>(std::min(piece, size - done)), more)) {
         scan.outcome = Outcome::kFailed;
         return scan;

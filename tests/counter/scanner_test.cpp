@@ -297,6 +297,29 @@ TEST(ScanSource, JoinsPartsAcrossADeepComment) {
   }
 }
 
+// With windows larger than the pieces where scans may join, a rescan maps piece by piece: the
+// pieces must stand where the first scan of the part had them, window after window, whatever
+// the window's size and where the scan began.
+TEST(ScanSource, JoinsPartsThroughWindowsOfManyPieces) {
+  std::mt19937 random(1717);
+  const std::string neverMeet = "R" + Repeat(" ", 70000) + Repeat("AM\n", 400000) + "E M\n";
+  const std::string deepComment = "' " + Repeat("_", 200000) + Repeat("A: B\n", 250000);
+  std::string planted = RandomSource(random, 1500000);
+  std::replace(planted.begin(), planted.end(), '\x1a', 'X');
+  for (const std::string_view file :
+       {std::string_view(neverMeet), std::string_view(deepComment), std::string_view(planted)}) {
+    for (const std::size_t window : {std::size_t{100000}, std::size_t{2 * 65536 + 1}}) {
+      for (const off_t from : {off_t{0}, off_t{4099}}) {
+        const SourceCounts expected = ReferenceScan(file.substr(from));
+        for (ClassifyKernel kernel : SupportedKernels()) {
+          EXPECT_EQ(ScanFile(file, {4096, kernel, window, 0}, from), expected)
+              << KernelName(kernel) << ", windows of " << window << ", from " << from;
+        }
+      }
+    }
+  }
+}
+
 int truncatedFile = -1;
 
 // A file cut short under its mapping fails the scan, instead of ending the program with SIGBUS.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "files/open_file.h"
 #include "files/replace_file.h"
 
 namespace {
@@ -23,28 +24,6 @@ constexpr int kReadLimitMilliseconds = 2000;
 [[noreturn]] void FailWithSystemError(int systemError) {
   Fail(DiskFailureCode(systemError));
 }
-
-// Closes the descriptor when the scope ends, on a failure too.
-class OpenFile {
- public:
-  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-  ~OpenFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int Descriptor() const { return descriptor_; }
-  // Closes now and reports the system error of the close, or 0.
-  int Close() {
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int descriptor_;
-};
 
 // Reads the file to its end, but no more than kMostBytesRead bytes and for no longer than
 // kReadLimitMilliseconds, so a device or a FIFO cannot hold the workbench. A FIFO whose writer

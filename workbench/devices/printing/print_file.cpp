@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "failure.h"
+#include "files/open_file.h"
 #include "files/replace_file.h"
 
 namespace {
@@ -22,21 +23,6 @@ using std::chrono::steady_clock;
 constexpr char kFormFeed = '\f';
 constexpr char kLineFeed = '\n';
 constexpr milliseconds kLockRetry{20};
-
-// Closes the descriptor, and so drops its lock, when the scope ends.
-class OpenFile {
- public:
-  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-  ~OpenFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int Descriptor() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 // Holds SIGPIPE back while a page is written, so that a reader that goes away is an error of
 // the write and does not end the workbench; a SIGPIPE raised meanwhile is taken and dropped.

@@ -24,7 +24,8 @@ TEST(Cp437, ShowsTheBoxCodesAndSpecialGlyphs) {
 
 TEST(Cp437, EveryUpperCodeIsFoundAgainFromItsCharacter) {
   // Typed characters are mapped back through the same table: no two codes may share a glyph.
-  for (int code = 128; code < 256; ++code) EXPECT_EQ(Cp437FromUnicode(kCp437[code]), code) << code;
+  for (int code = 128; code < 256; ++code)
+    EXPECT_EQ(Cp437FromUnicode(kCp437Unicode[code]), code) << code;
   EXPECT_EQ(Cp437FromUnicode(U'a'), 'a');
   EXPECT_EQ(Cp437FromUnicode(U'ã'), std::nullopt);
   EXPECT_EQ(Cp437FromUnicode(U'☺'), std::nullopt);  // pictures of control codes are not typed

@@ -23,7 +23,7 @@ constexpr StandIn kStandIns[] = {
 
 std::optional<std::uint8_t> PdfGlyph(std::uint8_t code) {
   if (code < 32) return std::nullopt;
-  const char32_t unicode = kCp437[code];
+  const char32_t unicode = kCp437Unicode[code];
   if (unicode < 0x7F || (unicode >= 0xA0 && unicode <= 0xFF))
     return static_cast<std::uint8_t>(unicode);
   for (const StandIn& standIn : kStandIns)

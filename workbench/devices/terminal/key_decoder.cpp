@@ -8,6 +8,7 @@
 
 #include "console/keys.h"
 #include "encoding/cp437.h"
+#include "encoding/text_encoding.h"
 
 namespace {
 
@@ -190,10 +191,6 @@ std::string ControlKey(unsigned char byte) {
   }
 }
 
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes) {
@@ -349,31 +346,12 @@ std::size_t KeyDecoder::DecodeSs3(std::string_view bytes) {
 // A character typed as UTF-8 is the code page 437 code that shows it; characters the code page
 // lacks are ignored, and so are bytes that are not UTF-8.
 std::size_t KeyDecoder::DecodeUtf8(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return 1;
-  }
-  for (std::size_t index = 1; index < length; ++index) {
-    if (index == bytes.size()) return 0;
-    if (!IsContinuation(bytes[index])) return 1;
-    codePoint = (codePoint << 6) | (static_cast<unsigned char>(bytes[index]) & 0x3F);
-  }
-  if (codePoint >= 0x80) {
-    if (const std::optional<std::uint8_t> code = Cp437FromUnicode(codePoint))
-      Emit(std::string(1, static_cast<char>(*code)));
-  }
-  return length;
+  const Utf8Start start = FirstUtf8Character(bytes);
+  if (start.kind == Utf8Start::Kind::kIncomplete) return 0;
+  if (start.kind == Utf8Start::Kind::kInvalid) return 1;
+  if (const std::optional<std::uint8_t> code = Cp437FromUnicode(start.codePoint))
+    Emit(std::string(1, static_cast<char>(*code)));
+  return start.length;
 }
 
 // Pre: inside a paste. Characters become pasted keystrokes until the paste's end marker; an

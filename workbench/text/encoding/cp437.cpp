@@ -22,6 +22,6 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);
   for (int code = 128; code < 256; ++code)
-    if (kCp437[code] == codePoint) return static_cast<std::uint8_t>(code);
+    if (kCp437Unicode[code] == codePoint) return static_cast<std::uint8_t>(code);
   return std::nullopt;
 }

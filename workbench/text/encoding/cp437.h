@@ -6,7 +6,7 @@
 
 // Code page 437, the PC's character set, as Unicode code points: box drawing 218 is U+250C and
 // so on. Code 0 shows as a blank; 1 to 31 and 127 are the PC's pictures, not control codes.
-inline constexpr std::array<char32_t, 256> kCp437{{
+inline constexpr std::array<char32_t, 256> kCp437Unicode{{
     // 0x00
     0x0020,
     0x263A,
@@ -286,7 +286,7 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // Appends the glyph of a code page 437 code as UTF-8.
 inline void AppendGlyph(std::string& out, std::uint8_t code) {
-  AppendUtf8(out, kCp437[code]);
+  AppendUtf8(out, kCp437Unicode[code]);
 }
 
 // The code page 437 code of a typed character: ASCII as itself, and the accented letters and

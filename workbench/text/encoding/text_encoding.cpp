@@ -10,22 +10,9 @@
 
 #include "encoding/cp437.h"
 
-namespace {
-
-constexpr char kUnknownCharacter = '?';
-
-// One UTF-8 character at the start of the bytes and how many bytes it takes.
-struct Utf8Character {
-  char32_t codePoint;
-  std::size_t length;
-};
-
-// The character that starts the bytes, or nothing when they do not start with valid UTF-8
-// (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, or a code
-// point beyond U+10FFFF).
-std::optional<Utf8Character> FirstUtf8Character(std::string_view bytes) {
+Utf8Start FirstUtf8Character(std::string_view bytes) {
   const auto lead = static_cast<std::uint8_t>(bytes.front());
-  if (lead < 0x80) return Utf8Character{lead, 1};
+  if (lead < 0x80) return {Utf8Start::Kind::kCharacter, lead, 1};
   std::size_t length = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
@@ -34,28 +21,32 @@ std::optional<Utf8Character> FirstUtf8Character(std::string_view bytes) {
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
   } else {
-    return std::nullopt;
+    return {Utf8Start::Kind::kInvalid, 0, 1};
+  }
+  char32_t codePoint = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return {Utf8Start::Kind::kIncomplete, 0, i};
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return {Utf8Start::Kind::kInvalid, 0, 1};
+    codePoint = (codePoint << 6) | (next & 0x3F);
   }
   // The smallest code point that needs each length: anything below is an overlong form.
   constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  char32_t codePoint = lead & (0x7F >> length);
-  if (bytes.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
   if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
       (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-    return std::nullopt;
-  return Utf8Character{codePoint, length};
+    return {Utf8Start::Kind::kInvalid, 0, 1};
+  return {Utf8Start::Kind::kCharacter, codePoint, length};
 }
+
+namespace {
+
+constexpr char kUnknownCharacter = '?';
 
 bool IsValidUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::optional<Utf8Character> character = FirstUtf8Character(bytes);
-    if (!character) return false;
-    bytes.remove_prefix(character->length);
+    const Utf8Start start = FirstUtf8Character(bytes);
+    if (start.kind != Utf8Start::Kind::kCharacter) return false;
+    bytes.remove_prefix(start.length);
   }
   return true;
 }
@@ -115,9 +106,10 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
   std::string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
-    const std::optional<Utf8Character> character = FirstUtf8Character(bytes);
-    text += character ? Cp437Code(character->codePoint) : kUnknownCharacter;
-    bytes.remove_prefix(character ? character->length : 1);
+    const Utf8Start start = FirstUtf8Character(bytes);
+    const bool whole = start.kind == Utf8Start::Kind::kCharacter;
+    text += whole ? Cp437Code(start.codePoint) : kUnknownCharacter;
+    bytes.remove_prefix(whole ? start.length : 1);
   }
   return text;
 }

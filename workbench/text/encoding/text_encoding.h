@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,20 @@
 // enters as UTF-8 when it is valid UTF-8; in any other locale the bytes are code page 437 as
 // they are. ASCII is the same bytes under every rule.
 enum class TextEncoding { kCp437, kUtf8 };
+
+// What starts a run of UTF-8 bytes: a whole character (its code point and length in bytes);
+// the beginning of one that the bytes end inside (a stream waits for more); or no valid UTF-8
+// (a stray continuation byte, a sequence broken off, an overlong form, a surrogate, a code
+// point beyond U+10FFFF), of which one byte is to be skipped.
+struct Utf8Start {
+  enum class Kind { kCharacter, kIncomplete, kInvalid };
+  Kind kind;
+  char32_t codePoint;
+  std::size_t length;
+};
+
+// The start of the bytes, which must not be empty.
+Utf8Start FirstUtf8Character(std::string_view bytes);
 
 // The encoding for a locale's charset name, as nl_langinfo(CODESET) gives it.
 TextEncoding EncodingOfCodeset(std::string_view codeset);

@@ -1,6 +1,7 @@
 #include "error_trap/error_trap.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "console/print_text.h"
@@ -48,16 +49,16 @@ void KeepClearOfWaitLine(Screen& screen, const MessageRows& message) {
   }
 }
 
-// The printout is in the print file, but its PDF copy could not be written.
-Step ReportFailedCopy(Workbench& wb, const Failure& failure) {
+// A notice of lines one under the other from row 12, column 25, in the cleared view; then the
+// wait for the key that goes on.
+Step ShowNotice(Workbench& wb, std::initializer_list<std::string> lines) {
   Screen& screen = wb.console.screen;
   screen.ClearView();
-  screen.Locate(12, 25);
-  PrintText(screen, {"ERROR --> LPT1.PDF NOT Written!"}, LineEnd::kNewLine);
-  screen.Locate(13, 25);
-  PrintText(screen, {std::string(FailureText(failure.code))}, LineEnd::kNewLine);
-  screen.Locate(14, 25);
-  PrintText(screen, {"The page is in LPT1.TXT."}, LineEnd::kNewLine);
+  int row = 12;
+  for (const std::string& line : lines) {
+    screen.Locate(row++, 25);
+    PrintText(screen, {line}, LineEnd::kNewLine);
+  }
   WaitForSpace(wb.console);
   return Step::kMainMenu;
 }
@@ -66,7 +67,10 @@ Step ReportFailedCopy(Workbench& wb, const Failure& failure) {
 
 Step ErrorTrap(Workbench& wb, const Failure& failure) {
   Screen& screen = wb.console.screen;
-  if (failure.printCopy) return ReportFailedCopy(wb, failure);
+  // The printout is in the print file, but its PDF copy could not be written.
+  if (failure.printCopy)
+    return ShowNotice(wb, {"ERROR --> LPT1.PDF NOT Written!",
+                           std::string(FailureText(failure.code)), "The page is in LPT1.TXT."});
   switch (failure.code) {
     case error::kDivisionByZero:
       screen.Locate(17, 5);
@@ -74,11 +78,7 @@ Step ErrorTrap(Workbench& wb, const Failure& failure) {
                 LineEnd::kNewLine);
       break;
     case error::kDeviceFault:
-      screen.ClearView();
-      screen.Locate(12, 25);
-      PrintText(screen, {"ERROR --> Printer is NOT Ready!"}, LineEnd::kNewLine);
-      WaitForSpace(wb.console);
-      return Step::kMainMenu;
+      return ShowNotice(wb, {"ERROR --> Printer is NOT Ready!"});
     case error::kFileAlreadyOpen:
     case error::kFileNotFound:
       // Files are closed as the failing screen unwinds, so nothing is left open here.

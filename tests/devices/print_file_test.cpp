@@ -66,6 +66,19 @@ TEST_F(PrintFileTest, EachPageGoesToTheFileThatBearsTheNameWhenItIsComplete) {
   EXPECT_EQ(Contents(file), "third\f\r\nunfinished");
 }
 
+TEST_F(PrintFileTest, LinkedPrintFileTakesThePageWhereItLivesAndIsCopied) {
+  fs::create_directory(dir_ / "spool");
+  std::ofstream(dir_ / "spool" / "pages.txt") << "old\r\n";
+  fs::create_symlink("spool/pages.txt", dir_ / "LPT1.TXT");
+  std::string copied;
+  PrintFilePort port((dir_ / "LPT1.TXT").string(),
+                     [&](std::string_view printed) { copied = printed; });
+  port.Send("page\f\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "LPT1.TXT"));
+  EXPECT_EQ(Contents(dir_ / "spool" / "pages.txt"), "old\r\npage\f\r\n");
+  EXPECT_EQ(copied, "old\r\npage\f\r\n");  // a link to a regular file is a regular print file
+}
+
 TEST_F(PrintFileTest, NothingIsOpenedBeforeTheFirstPage) {
   const fs::path file = dir_ / "LPT1.TXT";
   {

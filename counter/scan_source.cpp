@@ -4,22 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <span>
 
 #include "block_counter.h"
+#include "helper_process.h"
 #include "mapped_window.h"
 #include "scanner.h"
 
 // A pipe, a FIFO or a device is read block by block. A regular file is mapped in windows of
 // bounded size, unmapped as soon as they are counted, so memory stays small whatever the file's
 // size and no byte is copied; what the file gains after the scan began is read at the end. A large
-// file is scanned in parts by two threads, and the parts are joined exactly (see JoinParts).
+// file is scanned in parts by two processes, and the parts are joined exactly (see JoinParts).
 
 namespace {
 
@@ -54,26 +54,29 @@ constexpr std::uint64_t kJoinPiece = 64 * 1024;
 constexpr std::size_t kJoinPoints = 64;
 
 // A scan of part of a mapped file. `join_points` holds the state on entering each of its first
-// pieces, for a later scan to join with.
+// pieces, for a later scan to join with. Plain data, so that another process can fill it in.
 struct PartScan {
   Outcome outcome = Outcome::kGoesOn;
   ScanState state;
-  std::vector<ScanState> joinPoints;
+  std::array<ScanState, kJoinPoints> joinPoints;
+  std::size_t joinPointCount = 0;
   std::optional<std::size_t> joinedAt;  // the piece where the scan met `join_with`
+
+  std::span<const ScanState> JoinPoints() const { return {joinPoints.data(), joinPointCount}; }
 };
 
 // Counts the bytes from `begin` to `end` from the given state, window by window. Stops early at a
 // piece start where the state takes the same course as the one in `join_with`.
 PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end,
                   const ScanState& from, bool keepJoinPoints,
-                  const std::vector<ScanState>* joinWith = nullptr) {
+                  std::optional<std::span<const ScanState>> joinWith = std::nullopt) {
   const std::uint64_t piece = std::min(file.window, kJoinPiece);
   PartScan scan;
   scan.state = from;
   std::size_t pieceIndex = 0;
   // A scan that looks for a join mostly stops within its first piece: it maps piece by piece
   // rather than bringing in whole windows it would not read.
-  const std::uint64_t mapped = joinWith != nullptr ? piece : file.window;
+  const std::uint64_t mapped = joinWith ? piece : file.window;
   for (std::uint64_t at = begin; at < end; at += file.window) {
     const std::uint64_t size = std::min(file.window, end - at);
     // Read-ahead of the next window while this one is counted, for a file not yet in memory.
@@ -81,7 +84,7 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
                   POSIX_FADV_WILLNEED);
     std::optional<MappedWindow> window;
     for (std::uint64_t done = 0; done < size; done += piece, ++pieceIndex) {
-      if (joinWith != nullptr && pieceIndex < joinWith->size() &&
+      if (joinWith && pieceIndex < joinWith->size() &&
           scan.state.SameCourseAs((*joinWith)[pieceIndex])) {
         scan.joinedAt = pieceIndex;
         return scan;
@@ -93,7 +96,9 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
           return scan;
         }
       }
-      if (keepJoinPoints && pieceIndex < kJoinPoints) scan.joinPoints.push_back(scan.state);
+      if (keepJoinPoints && pieceIndex < kJoinPoints) {
+        scan.joinPoints[scan.joinPointCount++] = scan.state;
+      }
       bool more = true;
       if (!CountMappedBytes(file.count, scan.state, window->Bytes() + done % mapped,
                             static_cast<std::size_t>(std::min(piece, size - done)), more)) {
@@ -145,12 +150,12 @@ Parts CutIntoParts(const MappedFile& file) {
 // the true state at its start, rescans it until both scans take the same course at a piece start
 // (in real source a few lines settle the r, the e, the comment and the letter). From that piece
 // on, the part's own scan holds: its counts from there add to the true counts.
-PartScan JoinParts(const MappedFile& file, const Parts& parts, std::vector<PartScan>& scans) {
-  PartScan joined = std::move(scans[0]);
+PartScan JoinParts(const MappedFile& file, const Parts& parts, std::span<const PartScan> scans) {
+  PartScan joined = scans[0];
   for (std::size_t part = 1; part < parts.count && joined.outcome == Outcome::kGoesOn; ++part) {
     const PartScan& guessed = scans[part];
     PartScan rescan = ScanPart(file, parts.Begin(file, part), parts.End(file, part), joined.state,
-                               false, &guessed.joinPoints);
+                               false, guessed.JoinPoints());
     if (rescan.joinedAt) {
       if (guessed.outcome == Outcome::kFailed) return guessed;
       const SourceCounts beforeJoin = rescan.state.counts;
@@ -159,7 +164,7 @@ PartScan JoinParts(const MappedFile& file, const Parts& parts, std::vector<PartS
           beforeJoin + (guessed.state.counts - guessed.joinPoints[*rescan.joinedAt].counts);
       rescan.outcome = guessed.outcome;
     }
-    joined = std::move(rescan);
+    joined = rescan;
   }
   return joined;
 }
@@ -169,30 +174,45 @@ bool TwoProcessorsFree() {
   return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 2;
 }
 
-// A large file is cut into parts that two threads take in turn, so that a thread slowed by other
-// work on the machine takes fewer. Each part but the first starts from a guessed state; the parts
-// are joined afterwards.
+// What the two processes of a split scan share: which part is next, and each part's scan.
+struct SharedScans {
+  std::atomic<std::size_t> nextPart{0};
+  std::array<std::atomic<bool>, kMostParts> done{};
+  std::array<PartScan, kMostParts> scans;
+};
+
+// A large file is cut into parts that two processes take in turn, so that one slowed by other
+// work on the machine takes fewer. Processes rather than threads: each maps and unmaps its windows
+// in its own address space, so unmapping never has to interrupt the other processor to flush
+// its view of the window, which made two threads spend three times the system time of one. Each
+// part but the first starts from a guessed state; the parts are joined afterwards.
 PartScan ScanMappedFile(const MappedFile& file, std::uint64_t splitFrom) {
   const Parts parts = CutIntoParts(file);
   if (file.end - file.begin < splitFrom || parts.count < 2 || !TwoProcessorsFree()) {
     return ScanPart(file, file.begin, file.end, {}, false);
   }
-  std::vector<PartScan> scans(parts.count);
-  std::atomic<std::size_t> nextPart{0};
+  SharedMemory<SharedScans> shared;
+  if (shared.Get() == nullptr) return ScanPart(file, file.begin, file.end, {}, false);
+  SharedScans& scans = *shared.Get();
+  const auto scanPart = [&](std::size_t part) {
+    scans.scans[part] =
+        ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0);
+    scans.done[part].store(true, std::memory_order_release);
+  };
   const auto scanParts = [&] {
-    for (std::size_t part = nextPart++; part < parts.count; part = nextPart++) {
-      scans[part] = ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0);
+    for (std::size_t part = scans.nextPart++; part < parts.count; part = scans.nextPart++) {
+      scanPart(part);
     }
   };
-  std::thread helper;
-  try {
-    helper = std::thread(scanParts);
-  } catch (const std::system_error&) {
-    // Without a second thread this one scans every part.
+  {
+    const HelperProcess helper(scanParts);
+    scanParts();
   }
-  scanParts();
-  if (helper.joinable()) helper.join();
-  return JoinParts(file, parts, scans);
+  // A part the helper took but never finished (it was killed) is scanned here.
+  for (std::size_t part = 0; part < parts.count; ++part) {
+    if (!scans.done[part].load(std::memory_order_acquire)) scanPart(part);
+  }
+  return JoinParts(file, parts, std::span(scans.scans).first(parts.count));
 }
 
 }  // namespace

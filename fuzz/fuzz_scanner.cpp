@@ -1,6 +1,6 @@
 // VENTRIK's block scanner counts exactly as the plain byte-by-byte reading of the rules does: with
 // every kernel this processor runs, reading in blocks of a size chosen by the input, and mapping
-// the file in windows of a size chosen by the input, whole or in parts scanned by two threads.
+// the file in windows of a size chosen by the input, whole or in parts scanned by two processes.
 #include <sys/mman.h>
 #include <unistd.h>
 

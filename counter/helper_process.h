@@ -1,0 +1,47 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <new>
+
+// Zeroed pages that this process shares with the processes it starts afterwards; null when the
+// system has none to give.
+void* MapSharedMemory(std::size_t size);
+void UnmapSharedMemory(void* pages, std::size_t size);
+
+// One object of type T in shared memory, made anew; null when there is none. T must be able to
+// live in pages shared between processes: plain data and lock-free atomics.
+template <typename T>
+class SharedMemory {
+ public:
+  SharedMemory() : object_(static_cast<T*>(MapSharedMemory(sizeof(T)))) {
+    if (object_ != nullptr) new (object_) T();
+  }
+  ~SharedMemory() {
+    if (object_ == nullptr) return;
+    object_->~T();
+    UnmapSharedMemory(object_, sizeof(T));
+  }
+  SharedMemory(const SharedMemory&) = delete;
+  SharedMemory& operator=(const SharedMemory&) = delete;
+
+  T* Get() const { return object_; }
+
+ private:
+  T* object_;
+};
+
+// A copy of this process that runs `work` and ends, for work shared through `SharedMemory`. The
+// copy ends with this process if this one is killed. It is waited for when the object goes.
+// When no process can be started, nothing runs: the caller's own work must cover it.
+class HelperProcess {
+ public:
+  explicit HelperProcess(const std::function<void()>& work);
+  ~HelperProcess();
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};

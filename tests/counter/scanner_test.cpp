@@ -2,15 +2,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
+#include <fstream>
+#include <future>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "mapped_window.h"
@@ -317,6 +324,44 @@ TEST(ScanSource, JoinsPartsThroughWindowsOfManyPieces) {
         }
       }
     }
+  }
+}
+
+// Kills the first process that the given one starts, the given time after it appears. True once
+// killed.
+bool KillFirstChild(pid_t parent, std::chrono::milliseconds delay, const std::atomic<bool>& stop) {
+  const std::string children =
+      "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+  while (!stop) {
+    std::ifstream list(children);
+    pid_t child = 0;
+    if (list >> child && child > 0) {
+      std::this_thread::sleep_for(delay);
+      return kill(child, SIGKILL) == 0;
+    }
+  }
+  return false;
+}
+
+// The second process of a split scan is killed as it starts or while it scans: whatever parts
+// it took are scanned again by the first, and the counts stay exact.
+TEST(ScanSource, AHelperKilledMidwayLeavesItsPartsToTheScan) {
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
+    GTEST_SKIP() << "a split scan needs two processors";
+  }
+  std::mt19937 random(4242);
+  std::string file = RandomSource(random, 16 << 20);
+  std::replace(file.begin(), file.end(), '\x1a', 'X');
+  const SourceCounts expected = ReferenceScan(file);
+  for (const auto delay : {std::chrono::milliseconds(0), std::chrono::milliseconds(5)}) {
+    std::atomic<bool> scanned{false};
+    auto killed =
+        std::async(std::launch::async, KillFirstChild, getpid(), delay, std::cref(scanned));
+    EXPECT_EQ(ScanFile(file, {4096, ClassifyKernel::kPortable, 4096, 0}), expected)
+        << "killed after " << delay.count() << " ms";
+    scanned = true;
+    EXPECT_TRUE(killed.get()) << "the scan started no second process";
   }
 }
 

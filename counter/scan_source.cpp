@@ -47,10 +47,11 @@ struct MappedFile {
   BlockCounter count;
 };
 
-// Where the scans of two parts may join: at the start of each piece of a window. Real source
-// settles within the first piece; a part that never settles is rescanned to its end, and a
-// bound on the points keeps memory small whatever the file's size.
-constexpr std::uint64_t kJoinPiece = 64 * 1024;
+// Where the scans of two parts may join: at the start of each of the first pieces of a part (a
+// window's pieces start at the window's start). Real source settles within a line or two, so a
+// small piece keeps the rescan that joins the parts short; a part that never settles is rescanned
+// to its end, and a bound on the points keeps memory small whatever the file's size.
+constexpr std::uint64_t kJoinPiece = 4 * 1024;
 constexpr std::size_t kJoinPoints = 64;
 
 // A scan of part of a mapped file. `join_points` holds the state on entering each of its first
@@ -65,8 +66,9 @@ struct PartScan {
   std::span<const ScanState> JoinPoints() const { return {joinPoints.data(), joinPointCount}; }
 };
 
-// Counts the bytes from `begin` to `end` from the given state, window by window. Stops early at a
-// piece start where the state takes the same course as the one in `join_with`.
+// Counts the bytes from `begin` to `end` from the given state, window by window, and the first
+// pieces one by one. Stops early at a piece start where the state takes the same course as the
+// one in `join_with`.
 PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end,
                   const ScanState& from, bool keepJoinPoints,
                   std::optional<std::span<const ScanState>> joinWith = std::nullopt) {
@@ -74,34 +76,38 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
   PartScan scan;
   scan.state = from;
   std::size_t pieceIndex = 0;
-  // A scan that looks for a join mostly stops within its first piece: it maps piece by piece
-  // rather than bringing in whole windows it would not read.
-  const std::uint64_t mapped = joinWith ? piece : file.window;
   for (std::uint64_t at = begin; at < end; at += file.window) {
     const std::uint64_t size = std::min(file.window, end - at);
     // Read-ahead of the next window while this one is counted, for a file not yet in memory.
     posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
                   POSIX_FADV_WILLNEED);
     std::optional<MappedWindow> window;
-    for (std::uint64_t done = 0; done < size; done += piece, ++pieceIndex) {
-      if (joinWith && pieceIndex < joinWith->size() &&
+    std::uint64_t mappedFrom = 0;
+    std::uint64_t mappedTo = 0;
+    for (std::uint64_t done = 0; done < size;) {
+      const bool joinable = pieceIndex < kJoinPoints;
+      if (joinable && joinWith && pieceIndex < joinWith->size() &&
           scan.state.SameCourseAs((*joinWith)[pieceIndex])) {
         scan.joinedAt = pieceIndex;
         return scan;
       }
-      if (done % mapped == 0) {
-        window.emplace(file.fd, at + done, std::min(mapped, size - done));
+      if (joinable && keepJoinPoints) scan.joinPoints[scan.joinPointCount++] = scan.state;
+      const std::uint64_t step = joinable ? std::min(piece, size - done) : size - done;
+      if (done >= mappedTo) {
+        // A scan that looks for a join mostly stops within its first piece: it maps piece by
+        // piece while it may join, rather than bringing in a whole window it would not read.
+        const std::uint64_t length = joinWith && joinable ? step : size - done;
+        window.emplace(file.fd, at + done, length);
         if (window->Bytes() == nullptr) {
           scan.outcome = at + done == file.begin ? Outcome::kUnmapped : Outcome::kFailed;
           return scan;
         }
-      }
-      if (keepJoinPoints && pieceIndex < kJoinPoints) {
-        scan.joinPoints[scan.joinPointCount++] = scan.state;
+        mappedFrom = done;
+        mappedTo = done + length;
       }
       bool more = true;
-      if (!CountMappedBytes(file.count, scan.state, window->Bytes() + done % mapped,
-                            static_cast<std::size_t>(std::min(piece, size - done)), more)) {
+      if (!CountMappedBytes(file.count, scan.state, window->Bytes() + (done - mappedFrom),
+                            static_cast<std::size_t>(step), more)) {
         scan.outcome = Outcome::kFailed;
         return scan;
       }
@@ -109,6 +115,8 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
         scan.outcome = Outcome::kEnded;
         return scan;
       }
+      done += step;
+      if (joinable) ++pieceIndex;
     }
   }
   return scan;

@@ -252,7 +252,9 @@ TEST_F(VentrikTest, ShowsCountsBeyond32767AsTheyAre) {
 }
 
 // Memory stays small however large the file: its pages are mapped a window at a time. (The
-// sanitizers' own memory would hide the figure.)
+// sanitizers' own memory would hide the figure. The peak reported for a started program also
+// covers the test process it was copied from before it was replaced: this test passes when run
+// on its own, as ctest runs it, and may fail after other tests have grown the test process.)
 TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory counts as resident";

@@ -45,6 +45,13 @@ struct MappedFile {
   std::uint64_t end;
   std::uint64_t window;
   BlockCounter count;
+
+  // Windows lie at multiples of their size in the file, so that where the system keeps a file's
+  // pages in blocks of 2 MiB, a window of that size maps as one block, for a fraction of the
+  // cost of mapping its pages one by one. The first and last windows may be shorter.
+  std::uint64_t WindowSizeAt(std::uint64_t at, std::uint64_t to) const {
+    return std::min(to, (at / window + 1) * window) - at;
+  }
 };
 
 // Where the scans of two parts may join: at the start of each of the first pieces of a part (a
@@ -76,8 +83,8 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
   PartScan scan;
   scan.state = from;
   std::size_t pieceIndex = 0;
-  for (std::uint64_t at = begin; at < end; at += file.window) {
-    const std::uint64_t size = std::min(file.window, end - at);
+  for (std::uint64_t at = begin; at < end; at += file.WindowSizeAt(at, end)) {
+    const std::uint64_t size = file.WindowSizeAt(at, end);
     // Read-ahead of the next window while this one is counted, for a file not yet in memory.
     posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
                   POSIX_FADV_WILLNEED);
@@ -131,27 +138,31 @@ SourceCounts operator-(SourceCounts a, SourceCounts b) {
 }
 
 // How a large file is cut into parts: at least a few windows each, and not too many parts.
-constexpr std::uint64_t kPartWindows = 8;
+constexpr std::uint64_t kPartWindows = 4;
 constexpr std::uint64_t kMostParts = 64;
 
+// Parts, like windows, lie at multiples of their size in the file.
 struct Parts {
   std::uint64_t size;
+  std::uint64_t first;  // the index in the file of the first part's place
   std::size_t count;
 
   std::uint64_t Begin(const MappedFile& file, std::size_t part) const {
-    return file.begin + part * size;
+    return std::max(file.begin, (first + part) * size);
   }
   std::uint64_t End(const MappedFile& file, std::size_t part) const {
-    return std::min(file.end, Begin(file, part) + size);
+    return std::min(file.end, (first + part + 1) * size);
   }
 };
 
 Parts CutIntoParts(const MappedFile& file) {
+  // One place fewer than the most parts: a file that does not begin at a part's place takes one
+  // more.
+  const std::uint64_t places = (kMostParts - 1) * file.window;
   const std::uint64_t total = file.end - file.begin;
-  const std::uint64_t windowsPerPart =
-      std::max(kPartWindows, (total + kMostParts * file.window - 1) / (kMostParts * file.window));
-  const std::uint64_t size = windowsPerPart * file.window;
-  return {size, static_cast<std::size_t>((total + size - 1) / size)};
+  const std::uint64_t size = std::max(kPartWindows, (total + places - 1) / places) * file.window;
+  const std::uint64_t first = file.begin / size;
+  return {size, first, static_cast<std::size_t>((file.end + size - 1) / size - first)};
 }
 
 // Every part but the first was scanned from a guess of the state at its start. Part by part, from

@@ -20,7 +20,7 @@ enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512 };
 std::vector<ClassifyKernel> SupportedKernels();
 
 inline constexpr std::size_t kScanBlockSize = 256 * 1024;
-inline constexpr std::size_t kScanWindowSize = 1024 * 1024;
+inline constexpr std::size_t kScanWindowSize = 2 * 1024 * 1024;
 inline constexpr std::size_t kSplitScanFrom = 16 * 1024 * 1024;
 
 struct ScanOptions {

@@ -37,27 +37,35 @@ run_ventrik() { "$ventrik" "$file"; }
 run_wc() { wc -l "$file"; }
 run_cat() { cat "$file"; }
 
-# Warm the cache, then take the runs in turns so that a busy moment hits all three alike.
-cat "$file" >/dev/null
-run_ventrik >/dev/null
-: >"$work/ventrik.times"
-: >"$work/wc.times"
-: >"$work/cat.times"
-for ((i = 0; i < runs; i++)); do
-  seconds_for run_ventrik >>"$work/ventrik.times"
-  seconds_for run_wc >>"$work/wc.times"
-  seconds_for run_cat >>"$work/cat.times"
-done
-
 report() {
   local name=$1 seconds=$2
   awk -v n="$name" -v s="$seconds" -v b="$bytes" \
     'BEGIN { printf "%-10s %8.3f s %8.0f MB/s\n", n, s, b / s / 1e6 }'
 }
 
-ventrik_s=$(median <"$work/ventrik.times")
-wc_s=$(median <"$work/wc.times")
-cat_s=$(median <"$work/cat.times")
+# Takes the runs in turns, with a warm cache, so that a busy moment hits all three alike.
+measure() {
+  cat "$file" >/dev/null
+  run_ventrik >/dev/null
+  : >"$work/ventrik.times"
+  : >"$work/wc.times"
+  : >"$work/cat.times"
+  for ((i = 0; i < runs; i++)); do
+    seconds_for run_ventrik >>"$work/ventrik.times"
+    seconds_for run_wc >>"$work/wc.times"
+    seconds_for run_cat >>"$work/cat.times"
+  done
+  local ventrik_s wc_s cat_s
+  ventrik_s=$(median <"$work/ventrik.times")
+  wc_s=$(median <"$work/wc.times")
+  cat_s=$(median <"$work/cat.times")
+  echo "$1:"
+  report "VENTRIK" "$ventrik_s"
+  report "wc -l" "$wc_s"
+  report "cat" "$cat_s"
+  awk -v v="$ventrik_s" -v w="$wc_s" -v c="$cat_s" \
+    'BEGIN { printf "VENTRIK / wc -l throughput: %.2f, / cat: %.2f (goal at least 1.0 of wc -l)\n", w / v, c / v }'
+}
 
 counts=$(run_ventrik |
   LC_ALL=C grep -ao '[0-9][0-9]* \(Lines of Source Code\|Executable Source Statements\)' |
@@ -65,11 +73,11 @@ counts=$(run_ventrik |
 echo "File: $bytes bytes ($size_mib MiB of BASIC), median of $runs runs, warm cache"
 echo "Load average: $(cut -d ' ' -f 1-3 /proc/loadavg) on $(nproc) processors"
 echo "VENTRIK counted: $counts"
-report "VENTRIK" "$ventrik_s"
-report "wc -l" "$wc_s"
-report "cat" "$cat_s"
-awk -v v="$ventrik_s" -v w="$wc_s" -v c="$cat_s" \
-  'BEGIN { printf "VENTRIK / wc -l throughput: %.2f, / cat: %.2f (goal at least 1.0 of wc -l)\n", w / v, c / v }'
+# The system keeps a file's cached pages as it got them: a file just written in small pieces, or
+# one read from disk in large blocks, which cost less to map. Both are common; both are measured.
+measure "Just written"
+dd if="$file" iflag=nocache count=0 status=none
+measure "Read back from disk"
 
 if [ -x /usr/bin/time ]; then
   big=$(/usr/bin/time -f %M "$ventrik" "$file" 2>&1 >/dev/null | tail -1)

@@ -28,6 +28,8 @@ const char* KernelName(ClassifyKernel kernel) {
       return "avx2";
     case ClassifyKernel::kAvx512:
       return "avx512";
+    case ClassifyKernel::kAvx512Lanes:
+      return "avx512 lanes";
   }
   return "?";
 }

@@ -1,6 +1,6 @@
 // Times each scan kernel over a BASIC file held in memory, one thread, in the blocks the file
-// reader hands over. Prints the median throughput of several runs and the counts, which must
-// agree between kernels.
+// reader hands over. Prints the median throughput of several runs (and the best, which a busy
+// machine disturbs least) and the counts, which must agree between kernels.
 //   scan_kernel_bench FILE [runs, default 7]
 #include <stdio.h>
 
@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     }
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];
-    printf("%-9s %7.2f GB/s  %8.2f ms   lines %llu, colons %llu\n", KernelName(kernel),
-           static_cast<double>(file.size()) / median / 1e9, median * 1e3,
+    const double gigabytes = static_cast<double>(file.size()) / 1e9;
+    printf("%-12s %6.2f GB/s (best %6.2f)  %8.2f ms   lines %llu, colons %llu\n",
+           KernelName(kernel), gigabytes / median, gigabytes / seconds.front(), median * 1e3,
            static_cast<unsigned long long>(counts.lines),
            static_cast<unsigned long long>(counts.colons));
   }

@@ -1,7 +1,8 @@
 // Times each scan kernel over a BASIC file held in memory, one thread, in the blocks the file
-// reader hands over. Prints the median throughput of several runs (and the best, which a busy
-// machine disturbs least) and the counts, which must agree between kernels.
-//   scan_kernel_bench FILE [runs, default 7]
+// reader hands over (or in blocks of the given size, to see how short ones fare). Prints the median
+// throughput of several runs (and the best, which a busy machine disturbs least) and the counts,
+// which must agree between kernels.
+//   scan_kernel_bench FILE [runs, default 7] [block size in bytes]
 #include <stdio.h>
 
 #include <algorithm>
@@ -34,11 +35,11 @@ const char* KernelName(ClassifyKernel kernel) {
   return "?";
 }
 
-SourceCounts ScanInBlocks(BlockCounter count, const std::string& file) {
+SourceCounts ScanInBlocks(BlockCounter count, const std::string& file, std::size_t blockSize) {
   ScanState state;
   const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-  for (std::size_t done = 0; done < file.size(); done += kScanBlockSize) {
-    if (!count(state, bytes + done, std::min(kScanBlockSize, file.size() - done))) break;
+  for (std::size_t done = 0; done < file.size(); done += blockSize) {
+    if (!count(state, bytes + done, std::min(blockSize, file.size() - done))) break;
   }
   return state.counts;
 }
@@ -47,20 +48,21 @@ SourceCounts ScanInBlocks(BlockCounter count, const std::string& file) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: scan_kernel_bench FILE [runs]\n");
+    fprintf(stderr, "usage: scan_kernel_bench FILE [runs] [block size]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
-  printf("%zu bytes, median of %d runs\n", file.size(), runs);
+  const std::size_t blockSize = argc > 3 ? std::max(1L, atol(argv[3])) : kScanBlockSize;
+  printf("%zu bytes in blocks of %zu, median of %d runs\n", file.size(), blockSize, runs);
   for (const ClassifyKernel kernel : SupportedKernels()) {
     const BlockCounter count = BlockCounterFor(kernel);
     std::vector<double> seconds;
     SourceCounts counts;
     for (int run = 0; run < runs; ++run) {
       const auto began = Clock::now();
-      counts = ScanInBlocks(count, file);
+      counts = ScanInBlocks(count, file, blockSize);
       seconds.push_back(std::chrono::duration<double>(Clock::now() - began).count());
     }
     std::sort(seconds.begin(), seconds.end());

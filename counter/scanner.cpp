@@ -427,8 +427,8 @@ std::vector<ClassifyKernel> SupportedKernels() {
   if (__builtin_cpu_supports("avx2")) kernels.push_back(ClassifyKernel::kAvx2);
   if (!__builtin_cpu_supports("avx512bw")) return kernels;
   kernels.push_back(ClassifyKernel::kAvx512);
-  if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vpopcntdq") &&
-      __builtin_cpu_supports("gfni")) {
+  if (__builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("gfni")) {
     kernels.push_back(ClassifyKernel::kAvx512Lanes);
   }
 #endif

@@ -10,9 +10,8 @@
 // Each step first turns 8 x 64 bytes into one mask register per character class whose lane k
 // holds the mask of slice k: a table lookup gives each byte its class bits, an affine transform
 // over GF(2) turns each 8 x 8 block of bits on its side, and shuffles bring the bytes of each
-// class together. The rules then run as in the single scan, with lane masks for the flags. A lane
-// whose comment meets an underscore, or goes on into a chunk with more than one line end to pass,
-// takes the single scan's chunk count for that step.
+// class together. The rules then run as in the single scan, with lane masks for the flags; a
+// comment is followed one line end at a time, for as many rounds as the deepest lane needs.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -31,8 +30,19 @@ constexpr std::size_t kChunk = 64;
 constexpr std::size_t kMaxSlice = 16 * 1024;
 // Blocks shorter than eight slices of this length are counted by the single scan.
 constexpr std::size_t kMinSlice = 512;
-// The states a lane records after each of its first chunks, to join at.
-constexpr int kCheckpoints = 8;
+// A lane records its state after each of its first chunks, and then after chunks 16, 32, 64 and so
+// on, to join at: most joins settle within a line or two, and a later one rescans at most twice
+// as far as it had to.
+constexpr std::size_t kEveryChunkUpTo = 8;
+constexpr bool IsCheckpoint(std::size_t step) {
+  return step < kEveryChunkUpTo || ((step + 1) & step) == 0;
+}
+constexpr int CountCheckpoints(std::size_t steps) {
+  int count = 0;
+  for (std::size_t step = 0; step < steps; ++step) count += IsCheckpoint(step) ? 1 : 0;
+  return count;
+}
+constexpr int kCheckpoints = CountCheckpoints(kMaxSlice / 64);
 
 // The class bits of each byte's low 7 bits, in the order the masks come out in.
 enum LaneClass : std::uint8_t {
@@ -107,9 +117,11 @@ constexpr TransposeIndices MakeTransposeIndices() {
 
 alignas(64) constexpr TransposeIndices kTranspose = MakeTransposeIndices();
 
-#define LANES_TARGET                                                                        \
-  gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq,gfni,bmi,bmi2,popcnt"), \
-      gnu::always_inline
+// The instructions of the kernel (what SupportedKernels() checks for); the helpers are inlined
+// into the one loop that runs them.
+#define LANES_ISA \
+  gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq,gfni,bmi,bmi2,popcnt")
+#define LANES_INLINE LANES_ISA, gnu::always_inline
 
 // One mask per class, lane k for slice k.
 struct LaneMasks {
@@ -126,7 +138,7 @@ struct LaneState {
   __m512i colons;
 };
 
-// The lane states as plain numbers, to hand one lane to the single scan and back.
+// The lane states as plain numbers, to record them and to join one lane at a time.
 struct LaneStateArrays {
   alignas(64) std::uint64_t depth[kLanes];
   alignas(64) std::uint64_t lines[kLanes];
@@ -135,7 +147,7 @@ struct LaneStateArrays {
   std::uint8_t eArmed;
   std::uint8_t hasLetter;
 
-  [[LANES_TARGET]] void Store(const LaneState& state) {
+  [[LANES_INLINE]] void Store(const LaneState& state) {
     _mm512_store_si512(depth, state.depth);
     _mm512_store_si512(lines, state.lines);
     _mm512_store_si512(colons, state.colons);
@@ -144,7 +156,7 @@ struct LaneStateArrays {
     hasLetter = state.hasLetter;
   }
 
-  [[LANES_TARGET]] LaneState Load() const {
+  [[LANES_INLINE]] LaneState Load() const {
     return {rArmed,
             eArmed,
             hasLetter,
@@ -175,8 +187,9 @@ struct LaneStateArrays {
   }
 };
 
-// Sorts chunk `step` of each slice into the class masks.
-[[LANES_TARGET]] inline LaneMasks ClassifyLanes(const unsigned char* bytes, std::size_t slice,
+// Sorts the 64 bytes at `bytes` and at the same place in each following slice into the class
+// masks, and clears bits of `noEndOfFile` where a byte 26 lies.
+[[LANES_INLINE]] inline LaneMasks ClassifyLanes(const unsigned char* bytes, std::size_t slice,
                                                 __mmask64& noEndOfFile) {
   const __m512i tableLow = _mm512_load_si512(kLaneClassTable.data());
   const __m512i tableHigh = _mm512_load_si512(kLaneClassTable.data() + 64);
@@ -214,16 +227,16 @@ struct LaneStateArrays {
   return {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]};
 }
 
-[[LANES_TARGET]] inline __m512i Lowest(__m512i x) {
+[[LANES_INLINE]] inline __m512i Lowest(__m512i x) {
   return _mm512_and_si512(x, _mm512_sub_epi64(_mm512_setzero_si512(), x));
 }
 
 // The bits above the single bit `bit` (none when it is 0).
-[[LANES_TARGET]] inline __m512i Above(__m512i bit) {
+[[LANES_INLINE]] inline __m512i Above(__m512i bit) {
   return _mm512_sub_epi64(_mm512_setzero_si512(), _mm512_add_epi64(bit, bit));
 }
 
-[[LANES_TARGET]] inline __mmask8 NonZero(__m512i x) {
+[[LANES_INLINE]] inline __mmask8 NonZero(__m512i x) {
   return _mm512_test_epi64_mask(x, x);
 }
 
@@ -231,7 +244,7 @@ struct LaneStateArrays {
 // still to pass in `depth`: an underscore adds one, a line end takes one. Returns the bit of the
 // line end where each comment ends (depth then 0), or 0 where it runs on past the chunk with the
 // depth it has there. One round per line end passed.
-[[LANES_TARGET]] inline __m512i FollowComments(const LaneMasks& masks, __m512i after,
+[[LANES_INLINE]] inline __m512i FollowComments(const LaneMasks& masks, __m512i after,
                                                __m512i& depth, __mmask8 active) {
   const __m512i one = _mm512_set1_epi64(1);
   __m512i end = _mm512_setzero_si512();
@@ -251,7 +264,7 @@ struct LaneStateArrays {
 }
 
 // Counts one chunk of each slice.
-[[LANES_TARGET]] inline void CountLaneChunks(LaneState& state, const LaneMasks& masks) {
+[[LANES_INLINE]] inline void CountLaneChunks(LaneState& state, const LaneMasks& masks) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i one = _mm512_set1_epi64(1);
   // A comment that runs on into the chunk is followed first; the rest of the chunk lies after it.
@@ -311,14 +324,14 @@ struct LaneStateArrays {
 // What the eight scans recorded: their states after each of their first chunks, and at the end.
 struct LaneRecord {
   std::array<LaneStateArrays, kCheckpoints> checkpoints;
+  std::array<std::size_t, kCheckpoints> chunksBefore;  // the chunks counted at each checkpoint
   int checkpointCount = 0;
   LaneStateArrays end;
 };
 
 // Runs the eight scans over slices of `slice` bytes. False when a byte 26 lies in the slices.
-[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vpopcntdq,gfni,bmi,bmi2,popcnt")]] bool
-ScanLanes(const ScanState& first, const unsigned char* bytes, std::size_t slice,
-          LaneRecord& record) {
+[[LANES_ISA]] bool ScanLanes(const ScanState& first, const unsigned char* bytes, std::size_t slice,
+                             LaneRecord& record) {
   LaneStateArrays start{};
   start.SetLane(0, {first.rArmed, first.eArmed, first.hasLetter, first.commentDepth, {}});
   LaneState state = start.Load();
@@ -327,9 +340,10 @@ ScanLanes(const ScanState& first, const unsigned char* bytes, std::size_t slice,
   for (std::size_t step = 0; step < steps; ++step) {
     const unsigned char* chunk = bytes + step * kChunk;
     CountLaneChunks(state, ClassifyLanes(chunk, slice, noEndOfFile));
-    if (step < kCheckpoints) {
-      record.checkpoints[step].Store(state);
-      record.checkpointCount = static_cast<int>(step) + 1;
+    if (IsCheckpoint(step)) {
+      record.checkpoints[record.checkpointCount].Store(state);
+      record.chunksBefore[record.checkpointCount] = step + 1;
+      ++record.checkpointCount;
     }
   }
   record.end.Store(state);
@@ -349,13 +363,15 @@ ScanState JoinLane(ScanState truth, const unsigned char* bytes, std::size_t slic
     return joined;
   };
   if (truth.SameCourseAs(ScanState{})) return followLane(truth, ScanState{});
+  std::size_t done = 0;
   for (int checkpoint = 0; checkpoint < record.checkpointCount; ++checkpoint) {
-    countChunk(truth, bytes + checkpoint * kChunk, kChunk);
+    const std::size_t upTo = record.chunksBefore[checkpoint] * kChunk;
+    countChunk(truth, bytes + done, upTo - done);
+    done = upTo;
     const ScanState laneThere = record.checkpoints[checkpoint].Lane(lane);
     if (truth.SameCourseAs(laneThere)) return followLane(truth, laneThere);
   }
-  const std::size_t done = static_cast<std::size_t>(record.checkpointCount) * kChunk;
-  countChunk(truth, bytes + done, slice - done);
+  if (done < slice) countChunk(truth, bytes + done, slice - done);
   return truth;
 }
 

@@ -376,6 +376,7 @@ TEST(BlockCounter, JoinsSlicesWhateverTheStateAtTheSeams) {
       {"r armed from the start, never settled",
        "R" + Repeat(" ", 3000) + Repeat("AM\n", 90000) + "E M\n"},
       {"e armed from the start, never settled", "RE" + Repeat(" X\n", 90000) + "M\n"},
+      {"e armed, settled far into each slice", Repeat("RE" + Repeat(" X\n", 700) + "M\n", 60)},
       {"comments with underscores on every line",
        Repeat("10 REM A_B_C\r\n20 PRINT X: Y\r\n30 ' __\r\n\r\n\r\n", 9000)},
       {"letter pending over each seam", Repeat("X", 200000) + "\n"},

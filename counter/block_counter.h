@@ -25,6 +25,6 @@ using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
 
 BlockCounter BlockCounterFor(ClassifyKernel kernel);
 
-// Counts a block as eight slices scanned side by side (AVX-512 with VBMI, VPOPCNTDQ and GFNI);
+// Counts a block as eight slices scanned side by side (AVX-512 with VL, VBMI, VPOPCNTDQ, GFNI);
 // blocks too short to share out are counted by the single AVX-512 scan.
 bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size);

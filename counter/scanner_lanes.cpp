@@ -321,7 +321,7 @@ struct LaneStateArrays {
   state.depth = depth;
 }
 
-// What the eight scans recorded: their states after each of their first chunks, and at the end.
+// What the eight scans recorded: their states at the checkpoints, and at the end.
 struct LaneRecord {
   std::array<LaneStateArrays, kCheckpoints> checkpoints;
   std::array<std::size_t, kCheckpoints> chunksBefore;  // the chunks counted at each checkpoint

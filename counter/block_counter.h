@@ -24,3 +24,7 @@ struct ScanState {
 using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
 
 BlockCounter BlockCounterFor(ClassifyKernel kernel);
+
+// Counts a block as eight slices scanned side by side (AVX-512 with VL, VBMI, VPOPCNTDQ, GFNI);
+// blocks too short to share out are counted by the single AVX-512 scan.
+bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size);

@@ -410,6 +410,8 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
       return CountBlockAvx2;
     case ClassifyKernel::kAvx512:
       return CountBlockAvx512;
+    case ClassifyKernel::kAvx512Lanes:
+      return CountBlockInLanes;
 #endif
     default:
       return CountBlockPortable;
@@ -423,7 +425,12 @@ std::vector<ClassifyKernel> SupportedKernels() {
   // The vector kernels also find bits with BMI2, which every such processor has in practice.
   if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt")) return kernels;
   if (__builtin_cpu_supports("avx2")) kernels.push_back(ClassifyKernel::kAvx2);
-  if (__builtin_cpu_supports("avx512bw")) kernels.push_back(ClassifyKernel::kAvx512);
+  if (!__builtin_cpu_supports("avx512bw")) return kernels;
+  kernels.push_back(ClassifyKernel::kAvx512);
+  if (__builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("gfni")) {
+    kernels.push_back(ClassifyKernel::kAvx512Lanes);
+  }
 #endif
   return kernels;
 }

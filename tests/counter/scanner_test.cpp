@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "block_counter.h"
 #include "mapped_window.h"
 #include "reference_scan.h"
 
@@ -45,6 +46,8 @@ const char* KernelName(ClassifyKernel kernel) {
       return "avx2";
     case ClassifyKernel::kAvx512:
       return "avx512";
+    case ClassifyKernel::kAvx512Lanes:
+      return "avx512 lanes";
   }
   return "?";
 }
@@ -362,6 +365,99 @@ TEST(ScanSource, AHelperKilledMidwayLeavesItsPartsToTheScan) {
         << "killed after " << delay.count() << " ms";
     scanned = true;
     EXPECT_TRUE(killed.get()) << "the scan started no second process";
+  }
+}
+
+// Counts the bytes with one kernel's block counter, handing them over `blockSize` at a time.
+SourceCounts CountInBlocks(ClassifyKernel kernel, std::string_view file, std::size_t blockSize) {
+  const BlockCounter count = BlockCounterFor(kernel);
+  ScanState state;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  for (std::size_t done = 0; done < file.size(); done += blockSize) {
+    if (!count(state, bytes + done, std::min(blockSize, file.size() - done))) break;
+  }
+  return state.counts;
+}
+
+// Blocks of these sizes fall just short of eight slices, cut the shortest and the longest slices,
+// and leave tails of every length after the slices.
+constexpr std::size_t kSliceCuttingBlocks[] = {
+    8 * 512 - 1,  8 * 512,          8 * 512 + 1, 8 * 512 + 63,
+    8 * 576 + 37, 8 * 1000 + 3,     8 * 16384,   8 * 16384 + 7 * 64 + 5,
+    200003,       2 * 8 * 16384 + 1};
+
+// Puts bytes that matter on both sides of every 64-byte step from each block's start, so on each
+// seam between slices whatever the slices' length.
+void PlantInEveryBlock(std::mt19937& random, std::string& file, std::size_t blockSize) {
+  for (std::size_t block = 0; block < file.size(); block += blockSize) {
+    std::string rest = file.substr(block, blockSize + 1);
+    PlantAtBoundaries(random, rest, 64);
+    file.replace(block, rest.size(), rest);
+  }
+}
+
+TEST(BlockCounter, MatchesTheReferenceOnBlocksCutIntoSlicesAnywhere) {
+  std::mt19937 random(2612);
+  for (const std::size_t blockSize : kSliceCuttingBlocks) {
+    std::string file = RandomSource(random, 2 * blockSize + 1000);
+    std::replace(file.begin(), file.end(), '\x1a', 'X');
+    PlantInEveryBlock(random, file, blockSize);
+    const SourceCounts expected = ReferenceScan(file);
+    for (ClassifyKernel kernel : SupportedKernels()) {
+      EXPECT_EQ(CountInBlocks(kernel, file, blockSize), expected)
+          << KernelName(kernel) << ", blocks of " << blockSize;
+    }
+  }
+}
+
+// Files whose state at a seam between slices is far from the guess a slice starts from, or stays
+// unsettled for the whole of a slice.
+TEST(BlockCounter, JoinsSlicesWhateverTheStateAtTheSeams) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kFiles[] = {
+      {"comment swallowing many slices", "' " + Repeat("_", 30000) + Repeat("A: B\n", 40000)},
+      {"r armed from the start, never settled",
+       "R" + Repeat(" ", 3000) + Repeat("AM\n", 90000) + "E M\n"},
+      {"e armed from the start, never settled", "RE" + Repeat(" X\n", 90000) + "M\n"},
+      {"e armed, settled far into each slice", Repeat("RE" + Repeat(" X\n", 700) + "M\n", 60)},
+      {"comments with underscores on every line",
+       Repeat("10 REM A_B_C\r\n20 PRINT X: Y\r\n30 ' __\r\n\r\n\r\n", 9000)},
+      {"letter pending over each seam", Repeat("X", 200000) + "\n"},
+      {"comment ends at each seam", Repeat("'" + Repeat(" ", 62) + "\n", 5000) + "A\n"},
+  };
+  for (const auto& file : kFiles) {
+    const SourceCounts expected = ReferenceScan(file.bytes);
+    for (ClassifyKernel kernel : SupportedKernels()) {
+      for (const std::size_t blockSize : {std::size_t{8 * 512}, std::size_t{8 * 16384 + 100}}) {
+        EXPECT_EQ(CountInBlocks(kernel, file.bytes, blockSize), expected)
+            << file.what << ", " << KernelName(kernel) << ", blocks of " << blockSize;
+      }
+    }
+  }
+}
+
+// Byte 26 ends the file wherever it lies in a block's slices: first or last in a slice, or on
+// a step between.
+TEST(BlockCounter, StopsAtByte26InAnySlice) {
+  std::mt19937 random(26);
+  for (const std::size_t slice : {std::size_t{512}, std::size_t{16384}}) {
+    const std::size_t blockSize = 8 * slice;
+    std::string file = RandomSource(random, 2 * blockSize + 100);
+    std::replace(file.begin(), file.end(), '\x1a', 'X');
+    for (std::size_t at = blockSize; at < 2 * blockSize; at += slice) {
+      for (const std::size_t offset :
+           {std::size_t{0}, std::size_t{63}, std::size_t{64}, slice - 1}) {
+        std::string ended = file;
+        ended[at + offset] = '\x1a';
+        const SourceCounts expected = ReferenceScan(ended);
+        for (ClassifyKernel kernel : SupportedKernels()) {
+          EXPECT_EQ(CountInBlocks(kernel, ended, blockSize), expected)
+              << KernelName(kernel) << ", byte 26 at " << at + offset << ", slices of " << slice;
+        }
+      }
+    }
   }
 }
 

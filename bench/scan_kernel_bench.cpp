@@ -1,0 +1,77 @@
+// Times each scan kernel over a BASIC file held in memory, one thread, in the blocks the file
+// reader hands over (or in blocks of the given size, to see how short ones fare). Prints the median
+// throughput of several runs (and the best, which a busy machine disturbs least) and the counts,
+// which must agree between kernels.
+//   scan_kernel_bench FILE [runs, default 7] [block size in bytes]
+#include <stdio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "block_counter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* KernelName(ClassifyKernel kernel) {
+  switch (kernel) {
+    case ClassifyKernel::kPortable:
+      return "portable";
+    case ClassifyKernel::kSse2:
+      return "sse2";
+    case ClassifyKernel::kAvx2:
+      return "avx2";
+    case ClassifyKernel::kAvx512:
+      return "avx512";
+    case ClassifyKernel::kAvx512Lanes:
+      return "avx512 lanes";
+  }
+  return "?";
+}
+
+SourceCounts ScanInBlocks(BlockCounter count, const std::string& file, std::size_t blockSize) {
+  ScanState state;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  for (std::size_t done = 0; done < file.size(); done += blockSize) {
+    if (!count(state, bytes + done, std::min(blockSize, file.size() - done))) break;
+  }
+  return state.counts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: scan_kernel_bench FILE [runs] [block size]\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+  const std::size_t blockSize = argc > 3 ? std::max(1L, atol(argv[3])) : kScanBlockSize;
+  printf("%zu bytes in blocks of %zu, median of %d runs\n", file.size(), blockSize, runs);
+  for (const ClassifyKernel kernel : SupportedKernels()) {
+    const BlockCounter count = BlockCounterFor(kernel);
+    std::vector<double> seconds;
+    SourceCounts counts;
+    for (int run = 0; run < runs; ++run) {
+      const auto began = Clock::now();
+      counts = ScanInBlocks(count, file, blockSize);
+      seconds.push_back(std::chrono::duration<double>(Clock::now() - began).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    const double gigabytes = static_cast<double>(file.size()) / 1e9;
+    printf("%-12s %6.2f GB/s (best %6.2f)  %8.2f ms   lines %llu, colons %llu\n",
+           KernelName(kernel), gigabytes / median, gigabytes / seconds.front(), median * 1e3,
+           static_cast<unsigned long long>(counts.lines),
+           static_cast<unsigned long long>(counts.colons));
+  }
+  return 0;
+}

@@ -19,22 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* KernelName(ClassifyKernel kernel) {
-  switch (kernel) {
-    case ClassifyKernel::kPortable:
-      return "portable";
-    case ClassifyKernel::kSse2:
-      return "sse2";
-    case ClassifyKernel::kAvx2:
-      return "avx2";
-    case ClassifyKernel::kAvx512:
-      return "avx512";
-    case ClassifyKernel::kAvx512Lanes:
-      return "avx512 lanes";
-  }
-  return "?";
-}
-
 SourceCounts ScanInBlocks(BlockCounter count, const std::string& file, std::size_t blockSize) {
   ScanState state;
   const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());

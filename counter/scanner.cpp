@@ -434,3 +434,19 @@ std::vector<ClassifyKernel> SupportedKernels() {
 #endif
   return kernels;
 }
+
+const char* KernelName(ClassifyKernel kernel) {
+  switch (kernel) {
+    case ClassifyKernel::kPortable:
+      return "portable";
+    case ClassifyKernel::kSse2:
+      return "sse2";
+    case ClassifyKernel::kAvx2:
+      return "avx2";
+    case ClassifyKernel::kAvx512:
+      return "avx512";
+    case ClassifyKernel::kAvx512Lanes:
+      return "avx512 lanes";
+  }
+  return "?";
+}

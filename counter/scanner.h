@@ -20,6 +20,9 @@ enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes };
 // The kernels this processor can run, the portable one first and the fastest last.
 std::vector<ClassifyKernel> SupportedKernels();
 
+// A kernel's name, for reports.
+const char* KernelName(ClassifyKernel kernel);
+
 inline constexpr std::size_t kScanBlockSize = 256 * 1024;
 inline constexpr std::size_t kScanWindowSize = 2 * 1024 * 1024;
 inline constexpr std::size_t kSplitScanFrom = 16 * 1024 * 1024;

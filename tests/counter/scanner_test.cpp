@@ -36,22 +36,6 @@ std::string Repeat(std::string_view piece, int times) {
   return text;
 }
 
-const char* KernelName(ClassifyKernel kernel) {
-  switch (kernel) {
-    case ClassifyKernel::kPortable:
-      return "portable";
-    case ClassifyKernel::kSse2:
-      return "sse2";
-    case ClassifyKernel::kAvx2:
-      return "avx2";
-    case ClassifyKernel::kAvx512:
-      return "avx512";
-    case ClassifyKernel::kAvx512Lanes:
-      return "avx512 lanes";
-  }
-  return "?";
-}
-
 // Scans the bytes as a file from `from` on: through read() of `block_size` bytes at a time, or,
 // when more bytes are left than one block holds, through mapped windows.
 SourceCounts ScanFile(std::string_view bytes, const ScanOptions& options, off_t from = 0) {

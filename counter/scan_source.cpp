@@ -85,9 +85,13 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
   std::size_t pieceIndex = 0;
   for (std::uint64_t at = begin; at < end; at += file.WindowSizeAt(at, end)) {
     const std::uint64_t size = file.WindowSizeAt(at, end);
-    // Read-ahead of the next window while this one is counted, for a file not yet in memory.
-    posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
-                  POSIX_FADV_WILLNEED);
+    // Read-ahead of the next window while this one is counted, for a file not yet in memory. A
+    // rescan reads bytes the first scan brought in, and mostly only a few pieces of them: asking
+    // would only cost the time to find the window's pages all there.
+    if (!joinWith) {
+      posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
+                    POSIX_FADV_WILLNEED);
+    }
     std::optional<MappedWindow> window;
     std::uint64_t mappedFrom = 0;
     std::uint64_t mappedTo = 0;

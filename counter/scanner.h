@@ -33,12 +33,13 @@ struct ScanOptions {
   // A regular file larger than one block is mapped instead, this many bytes at a time, so that
   // its pages never all stay in memory.
   std::size_t windowSize = kScanWindowSize;
-  // A mapped file at least this large is scanned as two halves at once when two processors are
-  // free for it.
+  // A mapped file at least this large is cut into parts that this process and a second one scan
+  // at once, when two processors are free for it.
   std::size_t splitFrom = kSplitScanFrom;
 };
 
 // Reads the open file once from its current position, to its end or to its first byte 26, and
 // counts its source lines and colons. Empty when a read fails (a directory, an I/O error, a file
-// cut short while it is read).
+// cut short while it is read). May start a short-lived copy of this process to share the work,
+// which it waits for before it returns.
 std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options = {});

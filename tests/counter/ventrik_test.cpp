@@ -5,11 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -251,10 +252,73 @@ TEST_F(VentrikTest, ShowsCountsBeyond32767AsTheyAre) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
-// Memory stays small however large the file: its pages are mapped a window at a time. (The
-// sanitizers' own memory would hide the figure. The peak reported for a started program also
-// covers the test process it was copied from before it was replaced: this test passes when run
-// on its own, as ctest runs it, and may fail after other tests have grown the test process.)
+// What a run of VENTRIK under watch showed: its output and exit code, and the largest peak of
+// resident memory of VENTRIK and of any process it started, each read as it ended.
+struct WatchedRun {
+  Outcome outcome;
+  long peakKiB = 0;
+};
+
+long PeakResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// Runs VENTRIK traced, stopping each of its processes as it ends to read its memory's peak. (The
+// usage figures that wait4() gives for a started program would also count this test process's
+// memory, which Linux carries over when the copy made to start it is replaced by VENTRIK.) The
+// output must fit in the pipe: it is read once the program has ended.
+WatchedRun RunWatched(const fs::path& directory, const std::string& argument) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  std::vector<std::string> words{VENTRIK_PATH, argument};
+  std::vector<std::string> environment = EnvironmentWithLocale("C");
+  const std::vector<char*> wordPointers = Pointers(words);
+  const std::vector<char*> environmentPointers = Pointers(environment);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+    if (chdir(directory.c_str()) != 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+      _exit(127);
+    }
+    raise(SIGSTOP);
+    execve(VENTRIK_PATH, wordPointers.data(), environmentPointers.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  WatchedRun run;
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                   PTRACE_O_TRACEEXIT | PTRACE_O_TRACEFORK | PTRACE_O_EXITKILL),
+            0);
+  ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+  for (pid_t who; (who = waitpid(-1, &status, __WALL)) > 0;) {
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      if (who == pid) run.outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      continue;
+    }
+    int passOn = 0;
+    if (status >> 8 == (SIGTRAP | PTRACE_EVENT_EXIT << 8)) {
+      run.peakKiB = std::max(run.peakKiB, PeakResidentKiB(who));
+    } else if (status >> 16 == 0 && WSTOPSIG(status) != SIGTRAP && WSTOPSIG(status) != SIGSTOP) {
+      passOn = WSTOPSIG(status);  // a signal meant for the program, such as SIGCHLD
+    }
+    ptrace(PTRACE_CONT, who, nullptr, passOn);
+  }
+  EXPECT_TRUE(ReadOutput(ends[0], run.outcome.output));
+  close(ends[0]);
+  return run;
+}
+
+// Memory stays small however large the file: its pages are mapped a window at a time, in each of
+// the two processes that share a large file. (The sanitizers' own memory would hide the figure.)
 TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory counts as resident";
@@ -265,15 +329,11 @@ TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
     std::ofstream file(directory_ / "LARGE.BAS", std::ios::binary);
     for (int i = 0; i < kRepeats; ++i) file << line;
   }
-  Child child = StartVentrik(directory_, {"LARGE.BAS"});
-  std::string output;
-  EXPECT_TRUE(ReadOutput(child.output, output));
-  close(child.output);
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(wait4(child.pid, &status, 0, &usage), child.pid);
-  EXPECT_EQ(output, kBanner + Open("LARGE.BAS") + Counts("1048576", "3145728"));
-  EXPECT_LT(usage.ru_maxrss, 8192) << "peak resident KiB";
+  const WatchedRun run = RunWatched(directory_, "LARGE.BAS");
+  EXPECT_EQ(run.outcome.output, kBanner + Open("LARGE.BAS") + Counts("1048576", "3145728"));
+  EXPECT_EQ(run.outcome.exitCode, 0);
+  EXPECT_GT(run.peakKiB, 0) << "no process was seen to end";
+  EXPECT_LT(run.peakKiB, 8192) << "peak resident KiB";
 }
 
 // The messages are on the terminal while the scan still waits for the file's bytes.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
@@ -334,6 +335,52 @@ TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
   EXPECT_EQ(run.outcome.exitCode, 0);
   EXPECT_GT(run.peakKiB, 0) << "no process was seen to end";
   EXPECT_LT(run.peakKiB, 8192) << "peak resident KiB";
+}
+
+// The first process that `parent` has started, once one appears; -1 after ten seconds.
+pid_t FirstChildOf(pid_t parent) {
+  const std::string children =
+      "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream list(children);
+    pid_t child = 0;
+    if (list >> child && child > 0) return child;
+  }
+  return -1;
+}
+
+// Whether the process has ended (gone, or a zombie waiting to be collected) within a second.
+bool EndsSoon(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    if (!(stat >> number >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// VENTRIK killed while it shares a large file with its second process takes that one along.
+TEST_F(VentrikTest, ItsSecondProcessEndsWithIt) {
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
+    GTEST_SKIP() << "a large file is shared only when two processors are free";
+  }
+  // A file of holes reads as zero bytes: made at once, and large enough that the second process
+  // alone would take several seconds over it.
+  const fs::path file = directory_ / "HOLES.BAS";
+  std::ofstream(file).close();
+  fs::resize_file(file, std::uintmax_t{8} << 30);
+  Child ventrik = StartVentrik(directory_, {"HOLES.BAS"});
+  const pid_t helper = FirstChildOf(ventrik.pid);
+  ASSERT_GT(helper, 0) << "VENTRIK started no second process";
+  EXPECT_EQ(kill(ventrik.pid, SIGKILL), 0);
+  int status = 0;
+  EXPECT_EQ(waitpid(ventrik.pid, &status, 0), ventrik.pid);
+  close(ventrik.output);
+  EXPECT_TRUE(EndsSoon(helper)) << "the second process outlived VENTRIK";
 }
 
 // The messages are on the terminal while the scan still waits for the file's bytes.

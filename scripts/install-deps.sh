@@ -7,7 +7,7 @@ packages=(
   libgtest-dev googletest
   clang clang-format clang-tidy libclang-rt-14-dev
   libvterm-dev faketime tmux
-  libncurses-dev
+  libncurses-dev libutf8proc-dev
   libhpdf-dev poppler-utils
   groff-base man-db dpkg-dev file
 )

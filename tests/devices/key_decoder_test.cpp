@@ -83,21 +83,76 @@ TEST(KeyDecoder, TurnsTerminalInputIntoPcKeystrokes) {
       {"\x1b[<0;10;5Mw", {"w"}},
       {"\x1b[16~\x1b[99~\x1b[2 qk", {"k"}},
       {"\x1bOxz", {"z"}},
-      // Escape: alone, twice, before a control key; Alt with a letter or digit.
+      // Terminal replies nobody asked for, and sequences for a terminal rather than keys.
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\x", {"x"}},
+      {"\x1b]10;rgb:ffff/ffff/ffff\ay", {"y"}},
+      {"\x1bP1+r436f=323536\x1b\\z", {"z"}},
+      {"\x1b_Gi=1;OK\x1b\\w", {"w"}},
+      {"\x1b[12;40Rv", {"v"}},  // a cursor position report
+      {"\x1b(Bq\x1b#8r\x1b\\s\x1b=t", {"q", "r", "s", "t"}},
+      {"\x1b\xc3\xa9u", {"u"}},  // Alt with a key the PC has no Alt form of
+      // Escape: alone; before a control key; Alt with a letter, a digit, Backspace, Enter,
+      // Tab, Escape itself and keys sent as sequences.
       {"\x1b", {Ch(27)}},
-      {"\x1b\x1b", {Ch(27), Ch(27)}},
-      {"\x1b\r", {Ch(27), Ch(13)}},
+      {"\x1b\x03", {Ch(27), Ch(3)}},
       {"\x1bq\x1bL\x1b"
        "1\x1b"
        "0",
        {Ext(16), Ext(38), Ext(120), Ext(129)}},
-      // Typed Latin-1 characters come back as their code page 437 codes; others are ignored.
+      {"\x1b\x7f\x1b\b", {Ext(14), Ext(14)}},
+      {"\x1b\r\x1b\t", {Ext(28), Ext(165)}},
+      {"\x1b\x1b", {Ext(1)}},
+      {"\x1b\x1bx", {Ext(1), "x"}},
+      {"\x1b\x1b[A\x1b\x1bOD\x1b\x1b[3~", {Ext(152), Ext(155), Ext(163)}},
+      // Typed characters come back as their code page 437 codes, composed first; one the code
+      // page lacks, and a byte that is not UTF-8, is "?".
       {"\xc3\xa9\xc3\x87\xc2\xa3\xc3\x9f", {Ch(130), Ch(128), Ch(156), Ch(225)}},
       {"\xe2\x94\x8c", {Ch(218)}},
-      {"\xc3\xa3\xe2\x82\xac\xf0\x9f\x98\x80x", {"x"}},
-      {"\xff\x80y", {"y"}},
+      {"e\xcc\x81n\xcc\x83"
+       "A\xcc\x8a",
+       {Ch(130), Ch(164), Ch(143)}},
+      {"\xe2\x84\xab", {Ch(143)}},  // the Angstrom sign is the letter Å
+      {"Dvo\xc5\x99\xc3\xa1k \xc5\x81 \xe2\x82\xac"
+       "5",
+       {"D", "v", "o", "?", Ch(160), "k", " ", "?", " ", "?", "5"}},
+      {"q\xcc\x81", {"?"}},
+      {"\xc3\xa3\xe2\x82\xac\xf0\x9f\x98\x80x", {"?", "?", "?", "x"}},
+      {"\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa", {"?", "?"}},
+      {"\xe6\x97\xa5\xe6\x9c\xac", {"?", "?"}},
+      {"\xff\x80y", {"?", "?", "y"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << Printable(c.bytes);
+}
+
+// A mark joins its letter while the letter's keystroke still waits, however the bytes are cut;
+// once the letter has been taken, the mark is a character of its own, which the code page
+// lacks. A letter followed by any number of marks stays one keystroke, and memory stays small.
+TEST(KeyDecoder, CombiningMarksJoinTheCharacterStillWaiting) {
+  KeyDecoder decoder;
+  decoder.Feed("e");
+  decoder.Feed("\xcc");
+  decoder.Feed("\x81");
+  EXPECT_EQ(Keys(decoder), std::vector<std::string>{Ch(130)});
+  decoder.Feed("\xcc\x81");
+  EXPECT_EQ(Keys(decoder), std::vector<std::string>{"?"});
+
+  std::string zalgo = "a";
+  for (int mark = 0; mark < 10000; ++mark) zalgo += "\xcc\x81";
+  decoder.Feed(zalgo + "b");
+  EXPECT_EQ(Keys(decoder), (std::vector<std::string>{"?", "b"}));
+}
+
+// Escape with the keys that used to erase a whole entry: Alt+Backspace and Alt+Escape wait no
+// longer than a lone Escape does, and never become Escape.
+TEST(KeyDecoder, EscapeBeforeAKeyIsNeverTheEscapeKey) {
+  for (const std::string bytes : {"\x1b\x7f", "\x1b\x1b", "\x1b]11;rgb:0/0/0\x1b\\"}) {
+    KeyDecoder decoder;
+    decoder.Feed(bytes);
+    decoder.Quiet(KeyDecoder::kEscapeDelay);
+    for (const std::string& key : Keys(decoder))
+      EXPECT_NE(key, Ch(key::kEscape)) << Printable(bytes);
+    EXPECT_EQ(decoder.PendingBytes(), 0u) << Printable(bytes);
+  }
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheQuietTime) {
@@ -160,7 +215,9 @@ TEST(KeyDecoder, BracketedPasteGivesPastedCharactersWithoutControls) {
       {"\x1b[200~ab\r\ncd\x1b[201~e\r", {"+a", "+b", "+c", "+d", "e", Ch(13)}},
       // Tab, Ctrl-C, Delete and Escape are dropped; the rest of a sequence is only text.
       {"\x1b[200~\t\x03\x7f\x1b[Ax\x1b[201~", {"+[", "+A", "+x"}},
-      {"\x1b[200~\xc3\xa9\xe2\x98\xba!\x1b[201~", {"+" + Ch(130), "+!"}},  // ☺ is code 1
+      // The glyph of code 1 cannot be typed: code 1 is Ctrl-A.
+      {"\x1b[200~\xc3\xa9\xe2\x98\xba!\x1b[201~", {"+" + Ch(130), "+?", "+!"}},
+      {"\x1b[200~e\xcc\x81\x1b[201~", {"+" + Ch(130)}},
       {"\x1b[200~\x1b[201~\x1b[A", {Ext(key::kUp)}},
   };
   for (const auto& c : cases) {
@@ -206,6 +263,17 @@ TEST(KeyDecoder, OverlongSequenceIsSwallowedWithoutBeingKept) {
   // Broken off by a control key, which still counts.
   decoder.Feed(body + ";;\r");
   EXPECT_EQ(Keys(decoder), std::vector<std::string>{Ch(13)});
+
+  // A control string of a mebibyte, up to its BEL or ESC \\.
+  for (const std::string end : {"\a", "\x1b\\"}) {
+    decoder.Feed("\x1b]");
+    for (int read = 0; read < 256; ++read) {
+      decoder.Feed(chunk);
+      ASSERT_LE(decoder.PendingBytes(), KeyDecoder::kMaxSequence) << read;
+    }
+    decoder.Feed(end + "c");
+    EXPECT_EQ(Keys(decoder), std::vector<std::string>{"c"}) << Printable(end);
+  }
 }
 
 TEST(KeyDecoder, KeysWaitingAreCapped) {

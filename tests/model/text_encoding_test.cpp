@@ -1,8 +1,11 @@
 #include "encoding/text_encoding.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,9 @@ TEST(ReadText, ValidUtf8IsReadAsUtf8OnlyInAUtf8Locale) {
       {"beyond U+10FFFF", "\xf4\x90\x80\x80", kUtf8, "\xf4\x90\x80\x80"},
       {"characters the code page lacks become one ? each", "日本 café € ã 😀", kUtf8,
        "?? caf\x82 ? ? ?"},
+      {"a letter and its combining marks are composed first", "e\u0301te\u0301 Dvor\u030ca\u0301k",
+       kUtf8, "\x82t\x82 Dvo?\xa0k"},
+      {"a character of several code points is one ?", "👍🏽 🇩🇪 q\u0301", kUtf8, "? ? ?"},
       {"control codes stay themselves", "a\r\n\x1b\x7f\f", kUtf8, "a\r\n\x1b\x7f\f"},
       {"C1 controls are no code page 437 characters",
        "a\xc2\x9b"
@@ -60,6 +66,58 @@ TEST(ReadText, EveryCodeComesBackFromWhatEncodeTextWrote) {
   for (int code = 1; code < 256; ++code) every += static_cast<char>(code);
   for (const TextEncoding locale : {kCp437, kUtf8})
     EXPECT_EQ(ReadText(EncodeText(every, locale), locale), every);
+}
+
+// Sets locale variables for one test (nullptr removes one) and puts them back afterwards.
+class ScopedLocaleVariables {
+ public:
+  ScopedLocaleVariables(std::optional<std::string> all, std::optional<std::string> ctype,
+                        std::optional<std::string> lang, std::optional<std::string> time) {
+    const std::optional<std::string> values[] = {all, ctype, lang, time};
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      const char* old = getenv(kNames[i]);
+      saved_.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+      Set(kNames[i], values[i]);
+    }
+  }
+  ~ScopedLocaleVariables() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) Set(kNames[i], saved_[i]);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG", "LC_TIME"};
+  static void Set(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(LocaleTextEncoding, FollowsTheCharacterTypeCategoryAlone) {
+  const std::nullopt_t unset = std::nullopt;
+  const struct {
+    const char* what;
+    std::optional<std::string> all, ctype, lang, time;
+    TextEncoding encoding;
+  } cases[] = {
+      {"a UTF-8 locale", unset, unset, "C.UTF-8", unset, kUtf8},
+      {"an unknown time locale changes nothing", unset, unset, "C.UTF-8", "xx_XX", kUtf8},
+      {"LC_CTYPE decides over LANG", unset, "C", "C.UTF-8", unset, kCp437},
+      {"LC_ALL decides over both", "C", "C.UTF-8", "C.UTF-8", unset, kCp437},
+      {"the C locale", unset, unset, unset, unset, kCp437},
+      {"an unknown locale named UTF-8", unset, "UTF-8", "C", unset, kUtf8},
+      {"an unknown locale whose name ends in utf8", unset, unset, "xx_XX.utf8", unset, kUtf8},
+      {"with a modifier", "xx_XX.UTF-8@euro", unset, unset, unset, kUtf8},
+      {"an unknown locale of another charset", "xx_XX.ISO-8859-1", unset, "C.UTF-8", unset, kCp437},
+      {"an empty variable counts as unset", "", "UTF-8", unset, unset, kUtf8},
+  };
+  for (const auto& c : cases) {
+    const ScopedLocaleVariables variables(c.all, c.ctype, c.lang, c.time);
+    EXPECT_EQ(LocaleTextEncoding(), c.encoding) << c.what;
+  }
 }
 
 TEST(DecodeText, BytesThatAreNotUtf8BecomeOneQuestionMarkEach) {

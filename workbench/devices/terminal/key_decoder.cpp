@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "encoding/cp437.h"
+#include "encoding/grapheme.h"
 #include "encoding/text_encoding.h"
 
 namespace {
@@ -27,6 +27,30 @@ bool IsSs3Parameter(char c) {
 bool IsFinal(char c) {
   return c >= 0x40 && c <= 0x7E;
 }
+
+// ESC P (DCS), ESC X (SOS), ESC ] (OSC), ESC ^ (PM) and ESC _ (APC) open a control string, such
+// as a terminal's reply to a query (a colour, a capability) that arrives when nothing asked.
+bool OpensControlString(char c) {
+  return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_';
+}
+
+// A control string ends with BEL, or with ESC \ (whose ESC starts afresh).
+bool EndsControlString(char c) {
+  return c == '\a' || c == kEsc;
+}
+
+// Bytes that may stand between ESC and the final byte of a plain escape sequence.
+bool IsEscapeIntermediate(char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+
+bool IsEscapeFinal(char c) {
+  return c >= 0x30 && c <= 0x7E;
+}
+
+// xterm's modifier parameters run from 1 (none) to 16 (all of Shift, Alt, Ctrl and Meta).
+constexpr int kMaxModifier = 16;
+constexpr int kAltBit = 2;
 
 // PC scan codes of a key alone and with Shift, Ctrl or Alt held.
 struct ScanCodes {
@@ -69,6 +93,11 @@ std::string WithModifiers(const ScanCodes& codes, int modifier) {
     scan = codes.shift;
   }
   return key::Extended(scan);
+}
+
+// The modifier parameter with Alt added, for a key sent after an extra Escape.
+int WithAlt(int modifier, bool alt) {
+  return alt ? 1 + ((std::max(modifier, 1) - 1) | kAltBit) : modifier;
 }
 
 // The key a final letter names in CSI 1;m X and SS3 X forms.
@@ -146,7 +175,7 @@ std::optional<ScanCodes> TildeKey(int number) {
 }
 
 // Alt with a letter or digit (sent as Escape and the character) is the key's own scan code.
-std::optional<int> AltScanCode(char c) {
+std::optional<int> AltLetterScanCode(char c) {
   constexpr std::array<std::string_view, 3> kLetterRows{"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   constexpr std::array<int, 3> kRowStarts{16, 30, 44};
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -158,6 +187,25 @@ std::optional<int> AltScanCode(char c) {
   if (c == '0') return 129;
   return std::nullopt;
 }
+
+// The PC keystroke of Alt held with a key that the terminal sends as Escape and the key's
+// byte: letters, digits, Backspace (127 or 8), Enter and Tab.
+std::optional<std::string> AltKey(char c) {
+  if (const std::optional<int> scan = AltLetterScanCode(c)) return key::Extended(*scan);
+  switch (c) {
+    case 127:
+    case 8:
+      return key::Extended(14);  // Alt+Backspace
+    case '\r':
+      return key::Extended(28);  // Alt+Enter
+    case '\t':
+      return key::Extended(165);  // Alt+Tab
+    default:
+      return std::nullopt;
+  }
+}
+
+constexpr int kAltEscape = 1;
 
 // The numbers of a parameter string such as "1;5"; an empty one counts as 0.
 std::vector<int> Parameters(std::string_view text) {
@@ -207,8 +255,8 @@ void KeyDecoder::Feed(std::string_view bytes) {
 
 void KeyDecoder::Quiet(std::chrono::milliseconds elapsed) {
   if (elapsed >= kEscapeDelay) {
-    if (pending_.size() == 1 && pending_[0] == kEsc && !pasting_)
-      Emit(std::string(1, key::kEscape));
+    if (pending_ == "\x1b" && !pasting_) Emit(std::string(1, key::kEscape));
+    if (pending_ == "\x1b\x1b" && !pasting_) Emit(key::Extended(kAltEscape));
     // A sequence cut off this long is not finished by anything later: drop it, never mistaking
     // it for Escape (which would erase a whole entry in the line editor).
     pending_.clear();
@@ -228,6 +276,7 @@ Keystroke KeyDecoder::TakeKey() {
   if (keys_.empty()) return {};
   Keystroke keystroke = std::move(keys_.front());
   keys_.pop_front();
+  if (keys_.empty()) lastCharacter_.reset();  // taken: what follows can no longer join it
   return keystroke;
 }
 
@@ -235,18 +284,40 @@ void KeyDecoder::Clear() {
   keys_.clear();
   pending_.clear();
   overlong_ = Overlong::kNone;
+  lastCharacter_.reset();
 }
 
-void KeyDecoder::Emit(std::string text) {
+bool KeyDecoder::Emit(std::string text) {
+  lastCharacter_.reset();
   const auto code = static_cast<unsigned char>(text[0]);
-  if (pasting_ && (code < 32 || code == 127)) return;  // controls inside a paste are dropped
-  if (keys_.size() >= kMaxKeys) return;                // a full keyboard buffer takes no more
+  if (pasting_ && (code < 32 || code == 127)) return false;  // controls inside a paste: dropped
+  if (keys_.size() >= kMaxKeys) return false;                // a full keyboard buffer takes no more
   keys_.push_back(Keystroke{std::move(text), pasting_});
+  return true;
+}
+
+// A mark or joiner that follows a character still waiting in the queue becomes part of it, so
+// "e" and a combining acute accent are one keystroke, "é". (A mark that comes once its
+// character has been taken stands alone, as "?".)
+void KeyDecoder::EmitCharacter(char32_t codePoint) {
+  if (lastCharacter_ && lastCharacter_->JoinedBy(codePoint)) {
+    lastCharacter_->Add(codePoint);
+    keys_.back().text = std::string(1, lastCharacter_->Cp437Code());
+    return;
+  }
+  const Grapheme character(codePoint);
+  if (Emit(std::string(1, character.Cp437Code()))) lastCharacter_ = character;
 }
 
 // Pre: a sequence longer than kMaxSequence is being swallowed. Skips its further parameter
 // bytes and its final byte, and returns how many bytes that is.
 std::size_t KeyDecoder::SkipOverlong(std::string_view bytes) {
+  if (overlong_ == Overlong::kString) {
+    const auto end = std::find_if(bytes.begin(), bytes.end(), EndsControlString);
+    if (end == bytes.end()) return bytes.size();
+    overlong_ = Overlong::kNone;
+    return static_cast<std::size_t>(end - bytes.begin()) + (*end == kEsc ? 0 : 1);
+  }
   const auto isParameter = overlong_ == Overlong::kCsi ? IsCsiParameter : IsSs3Parameter;
   std::size_t used = 0;
   while (used < bytes.size() && isParameter(bytes[used])) ++used;
@@ -262,26 +333,72 @@ std::size_t KeyDecoder::Decode(std::string_view bytes) {
   const auto first = static_cast<unsigned char>(bytes[0]);
   if (first == kEsc) return DecodeEscape(bytes);
   if (first >= 0x80) return DecodeUtf8(bytes);
-  Emit(ControlKey(first));
+  if (first >= 0x20 && first < 0x7F) {
+    EmitCharacter(first);
+  } else {
+    Emit(ControlKey(first));
+  }
   return 1;
 }
 
+// Escape and what follows it is one key or one sequence, never an Escape key and more: Escape
+// alone is the Escape key only once the input has been quiet (see Quiet). A sequence that
+// names no PC key is dropped whole.
 std::size_t KeyDecoder::DecodeEscape(std::string_view bytes) {
   if (bytes.size() < 2) return 0;
   const char next = bytes[1];
-  if (next == '[') return DecodeCsi(bytes);
-  if (next == 'O') return DecodeSs3(bytes);
-  if (const std::optional<int> scan = AltScanCode(next)) {
-    Emit(key::Extended(*scan));
+  if (next == '[') return DecodeCsi(bytes, false);
+  if (next == 'O') return DecodeSs3(bytes, false);
+  if (next == kEsc) return DecodeAltEscape(bytes);
+  if (OpensControlString(next)) return SkipControlString(bytes);
+  if (const std::optional<std::string> altKey = AltKey(next)) {
+    Emit(*altKey);
     return 2;
   }
-  // Escape typed just before another key: the Escape alone; the next byte is read afresh.
+  if (IsEscapeIntermediate(next) || IsEscapeFinal(next)) {
+    // ESC, intermediate bytes, a final byte: a sequence for a terminal, not a key.
+    std::size_t end = 1;
+    while (end < bytes.size() && IsEscapeIntermediate(bytes[end])) ++end;
+    if (end == bytes.size()) return end > kMaxSequence ? end : 0;
+    return IsEscapeFinal(bytes[end]) ? end + 1 : end;
+  }
+  if (static_cast<unsigned char>(next) >= 0x80) {
+    // Alt with a character the PC keyboard has no Alt key for.
+    const Utf8Start start = FirstUtf8Character(bytes.substr(1));
+    if (start.kind == Utf8Start::Kind::kIncomplete) return 0;
+    return 1 + start.length;
+  }
+  // Escape before any other control key stood alone: the next byte is read afresh.
   Emit(std::string(1, key::kEscape));
   return 1;
 }
 
+// Pre: bytes start with ESC ESC. Alt+Escape, or Alt held with a key sent as a sequence.
+std::size_t KeyDecoder::DecodeAltEscape(std::string_view bytes) {
+  if (bytes.size() < 3) return 0;
+  if (bytes[2] == '[' || bytes[2] == 'O') {
+    const std::string_view sequence = bytes.substr(1);
+    const std::size_t length =
+        bytes[2] == '[' ? DecodeCsi(sequence, true) : DecodeSs3(sequence, true);
+    return length == 0 ? 0 : length + 1;
+  }
+  Emit(key::Extended(kAltEscape));
+  return 2;
+}
+
+// Pre: bytes start with ESC and a byte that opens a control string. The string is dropped up
+// to its end; one too long to keep is swallowed as it comes.
+std::size_t KeyDecoder::SkipControlString(std::string_view bytes) {
+  const auto end = std::find_if(bytes.begin() + 2, bytes.end(), EndsControlString);
+  if (end != bytes.end())
+    return static_cast<std::size_t>(end - bytes.begin()) + (*end == kEsc ? 0 : 1);
+  if (bytes.size() <= kMaxSequence) return 0;
+  overlong_ = Overlong::kString;
+  return bytes.size();
+}
+
 // Pre: bytes start with ESC [.
-std::size_t KeyDecoder::DecodeCsi(std::string_view bytes) {
+std::size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool alt) {
   if (bytes.size() < 3) return 0;
   if (bytes[2] == '[') {  // Linux console: ESC [ [ A to ESC [ [ E are F1 to F5
     if (bytes.size() < 4) return 0;
@@ -302,9 +419,9 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view bytes) {
   if (overlong) return end + 1;     // no key is this long
   const std::string_view parameters = bytes.substr(2, end - 2);
   const bool plain = parameters.find_first_not_of("0123456789;:") == std::string_view::npos;
-  if (plain) {
-    const std::vector<int> numbers = Parameters(parameters);
-    const int modifier = numbers.size() > 1 ? numbers[1] : 1;
+  const std::vector<int> numbers = Parameters(parameters);
+  const int modifier = WithAlt(numbers.size() > 1 ? numbers[1] : 1, alt);
+  if (plain && modifier <= kMaxModifier) {
     if (final == '~' && numbers[0] == kPasteStart) {
       pasting_ = true;
     } else if (final == '~') {
@@ -321,7 +438,7 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view bytes) {
 }
 
 // Pre: bytes start with ESC O.
-std::size_t KeyDecoder::DecodeSs3(std::string_view bytes) {
+std::size_t KeyDecoder::DecodeSs3(std::string_view bytes, bool alt) {
   std::size_t end = 2;
   while (end < bytes.size() && IsSs3Parameter(bytes[end])) ++end;
   const bool overlong = end > kMaxSequence;
@@ -334,7 +451,8 @@ std::size_t KeyDecoder::DecodeSs3(std::string_view bytes) {
   if (!IsFinal(final)) return end;  // broken off by a control byte: drop the start
   if (overlong) return end + 1;
   const std::vector<int> numbers = Parameters(bytes.substr(2, end - 2));
-  const int modifier = numbers[0] > 0 ? numbers[0] : 1;
+  const int modifier = WithAlt(numbers[0] > 0 ? numbers[0] : 1, alt);
+  if (modifier > kMaxModifier) return end + 1;
   if (final == 'M') {
     Emit(std::string(1, key::kEnter));  // keypad Enter
   } else if (const std::optional<ScanCodes> codes = LetterKey(final)) {
@@ -343,14 +461,16 @@ std::size_t KeyDecoder::DecodeSs3(std::string_view bytes) {
   return end + 1;
 }
 
-// A character typed as UTF-8 is the code page 437 code that shows it; characters the code page
-// lacks are ignored, and so are bytes that are not UTF-8.
+// A character typed as UTF-8 is the code page 437 code that shows it; a character the code page
+// lacks, and a byte that is not UTF-8, is "?".
 std::size_t KeyDecoder::DecodeUtf8(std::string_view bytes) {
   const Utf8Start start = FirstUtf8Character(bytes);
   if (start.kind == Utf8Start::Kind::kIncomplete) return 0;
-  if (start.kind == Utf8Start::Kind::kInvalid) return 1;
-  if (const std::optional<std::uint8_t> code = Cp437FromUnicode(start.codePoint))
-    Emit(std::string(1, static_cast<char>(*code)));
+  if (start.kind == Utf8Start::Kind::kInvalid) {
+    Emit("?");
+    return 1;
+  }
+  EmitCharacter(start.codePoint);
   return start.length;
 }
 
@@ -366,6 +486,10 @@ std::size_t KeyDecoder::DecodePasted(std::string_view bytes) {
     return kPasteEnd.size();
   }
   if (first >= 0x80) return DecodeUtf8(bytes);
-  Emit(std::string(1, static_cast<char>(first)));
+  if (first >= 0x20 && first < 0x7F) {
+    EmitCharacter(first);
+  } else {
+    Emit(std::string(1, static_cast<char>(first)));
+  }
   return 1;
 }

@@ -6,10 +6,18 @@
 #include <string_view>
 
 #include "console/keys.h"
+#include "encoding/grapheme.h"
 
 // Turns the bytes an xterm-like terminal sends into PC keystrokes as PollKey returns them: one
 // character, or code 0 and the scan code. It is fed bytes as they arrive and told how long the
 // input has been quiet, which is how a lone Escape is told from the start of a sequence.
+//
+// Escape followed by a key is that key with Alt held (ESC DEL is Alt+Backspace, ESC ESC is
+// Alt+Escape); a sequence that names no PC key (a control string such as an OSC reply
+// included) is dropped whole.
+//
+// Typed and pasted characters become code page 437 codes; a character the code page lacks
+// becomes "?", and combining marks that arrive with their letter are composed with it first.
 //
 // Text the terminal brackets as pasted (ESC [ 200 ~ to ESC [ 201 ~) becomes pasted keystrokes
 // of its characters; line ends and other controls inside it are dropped.
@@ -44,18 +52,25 @@ class KeyDecoder {
  private:
   std::size_t Decode(std::string_view bytes);
   std::size_t DecodeEscape(std::string_view bytes);
-  std::size_t DecodeCsi(std::string_view bytes);
-  std::size_t DecodeSs3(std::string_view bytes);
+  std::size_t DecodeAltEscape(std::string_view bytes);
+  std::size_t SkipControlString(std::string_view bytes);
+  std::size_t DecodeCsi(std::string_view bytes, bool alt);
+  std::size_t DecodeSs3(std::string_view bytes, bool alt);
   std::size_t DecodeUtf8(std::string_view bytes);
   std::size_t DecodePasted(std::string_view bytes);
   std::size_t SkipOverlong(std::string_view bytes);
-  void Emit(std::string text);
+  // Queues a keystroke; false when it is dropped.
+  bool Emit(std::string text);
+  void EmitCharacter(char32_t codePoint);
 
-  // The bytes a sequence goes on with until its final byte.
-  enum class Overlong { kNone, kCsi, kSs3 };
+  // The bytes a sequence goes on with until its end.
+  enum class Overlong { kNone, kCsi, kSs3, kString };
 
   std::string pending_;
   std::deque<Keystroke> keys_;
+  // The character of the last keystroke queued, while that keystroke still waits: a mark
+  // arriving now joins it.
+  std::optional<Grapheme> lastCharacter_;
   bool pasting_ = false;
   Overlong overlong_ = Overlong::kNone;  // inside a sequence too long to keep
 };

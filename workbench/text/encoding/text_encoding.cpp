@@ -2,13 +2,17 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "encoding/cp437.h"
+#include "encoding/grapheme.h"
 
 Utf8Start FirstUtf8Character(std::string_view bytes) {
   const auto lead = static_cast<std::uint8_t>(bytes.front());
@@ -51,12 +55,19 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-// The code page 437 code of a character read from the system: ASCII as itself, control codes
-// included, and the characters of codes 128 to 255.
-char Cp437Code(char32_t codePoint) {
-  if (codePoint < 0x80) return static_cast<char>(codePoint);
-  const std::optional<std::uint8_t> code = Cp437FromUnicode(codePoint);
-  return code ? static_cast<char>(*code) : kUnknownCharacter;
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() &&
+         std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+// The encoding a locale's name asks for, read from the name alone: UTF-8 when its charset
+// (what ends the name, before any "@modifier") is UTF-8 or utf8, as in "en_US.UTF-8",
+// "C.utf8" or the bare "UTF-8" that some ssh clients send.
+TextEncoding EncodingOfLocaleName(std::string_view name) {
+  name = name.substr(0, name.find('@'));
+  return EndsWithNoCase(name, "UTF-8") || EndsWithNoCase(name, "UTF8") ? TextEncoding::kUtf8
+                                                                       : TextEncoding::kCp437;
 }
 
 }  // namespace
@@ -68,10 +79,17 @@ TextEncoding EncodingOfCodeset(std::string_view codeset) {
 }
 
 TextEncoding LocaleTextEncoding() {
-  if (std::setlocale(LC_ALL, "") == nullptr) return TextEncoding::kCp437;
-  const TextEncoding encoding = EncodingOfCodeset(nl_langinfo(CODESET));
-  std::setlocale(LC_ALL, "C");
-  return encoding;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const TextEncoding encoding = EncodingOfCodeset(nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, "C");
+    return encoding;
+  }
+  // A locale the system does not have: its name still says the charset the user works in.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return EncodingOfLocaleName(value);
+  }
+  return TextEncoding::kCp437;
 }
 
 std::string EncodeText(std::string_view cp437Text, TextEncoding encoding) {
@@ -105,11 +123,23 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
   if (encoding == TextEncoding::kCp437) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size());
+  std::optional<Grapheme> character;  // the one being read, until what follows tells its end
   while (!bytes.empty()) {
     const Utf8Start start = FirstUtf8Character(bytes);
     const bool whole = start.kind == Utf8Start::Kind::kCharacter;
-    text += whole ? Cp437Code(start.codePoint) : kUnknownCharacter;
     bytes.remove_prefix(whole ? start.length : 1);
+    if (whole && character && character->JoinedBy(start.codePoint)) {
+      character->Add(start.codePoint);
+      continue;
+    }
+    if (character) text += character->Cp437Code();
+    character.reset();
+    if (whole) {
+      character.emplace(start.codePoint);
+    } else {
+      text += kUnknownCharacter;
+    }
   }
+  if (character) text += character->Cp437Code();
   return text;
 }

@@ -26,8 +26,11 @@ Utf8Start FirstUtf8Character(std::string_view bytes);
 // The encoding for a locale's charset name, as nl_langinfo(CODESET) gives it.
 TextEncoding EncodingOfCodeset(std::string_view codeset);
 
-// The encoding of the locale the environment asks for. Reads the charset once and puts the
-// program back in the C locale, so that numbers are still written and read with a point.
+// The encoding of the locale the environment asks for. The charset follows LC_CTYPE alone, so a
+// locale category that names a locale the system lacks (LC_TIME=xx_XX) changes nothing. When
+// even LC_CTYPE's locale is missing, a UTF-8 or utf8 ending on the first of LC_ALL, LC_CTYPE
+// and LANG that is set decides. The program stays in the C locale, so numbers are still written
+// and read with a point.
 TextEncoding LocaleTextEncoding();
 
 // Code page 437 text as bytes in the encoding: codes 0 to 127 stay as they are (control codes
@@ -43,8 +46,9 @@ TextEncoding EncodingOfBytes(std::string_view bytes, TextEncoding locale);
 // file; a mark of the encoding, not a character of the text.
 std::string_view WithoutByteOrderMark(std::string_view bytes, TextEncoding encoding);
 
-// Bytes in the encoding as code page 437 text. A character the code page cannot hold, and a
-// byte that does not belong to valid UTF-8, becomes "?".
+// Bytes in the encoding as code page 437 text. A character is composed first (NFC: "e" and a
+// combining accent is "é"); a character the code page cannot hold, and a byte that does not
+// belong to valid UTF-8, becomes "?".
 std::string DecodeText(std::string_view bytes, TextEncoding encoding);
 
 // Bytes from the system as code page 437 text, in the encoding EncodingOfBytes picks.

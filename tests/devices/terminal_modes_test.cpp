@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "console/screen.h"
 #include "scoped_term.h"
+#include "tcsetattr_fault.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -30,16 +36,26 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int Device() const { return device_; }
+  // Sends bytes as typed on the user's side.
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(write(controller_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Bytes typed that the program has not read.
+  int Unread() const {
+    int count = 0;
+    ioctl(device_, FIONREAD, &count);
+    return count;
+  }
   termios Modes() const {
     termios modes{};
     tcgetattr(device_, &modes);
     return modes;
   }
   // Everything the program wrote, once it has been quiet for a moment.
-  std::string Written() const {
+  std::string Written(int quietMilliseconds = 100) const {
     std::string bytes;
     pollfd source{controller_, POLLIN, 0};
-    while (poll(&source, 1, 100) > 0) {
+    while (poll(&source, 1, quietMilliseconds) > 0) {
       char buffer[4096];
       const ssize_t count = read(controller_, buffer, sizeof buffer);
       if (count <= 0) break;
@@ -115,6 +131,117 @@ TEST(TerminalSetUp, LeavingTheScopeHandsTheTerminalBack) {
   }
   EXPECT_EQ(pty.Written(), kHandBack);
   EXPECT_TRUE(SameModes(pty.Modes(), users));
+}
+
+TEST(TerminalSetUp, KeysTypedAfterTheLastReadDoNotSpillIntoTheShell) {
+  ScopedTerm term(std::string("xterm-256color"));
+  PseudoTerminal pty(30, 100);
+  Terminal terminal(pty.Device(), pty.Device());
+  pty.Type("ls\r");
+  ASSERT_GT(pty.Unread(), 0);
+  terminal.Restore();
+  EXPECT_EQ(pty.Unread(), 0);
+}
+
+// An output that another program on the terminal made non-blocking, and a terminal that is
+// behind: the frame waits for it and arrives whole.
+TEST(TerminalSetUp, AFrameWaitsForATerminalThatIsBehind) {
+  ScopedTerm term(std::string("xterm-256color"));
+  PseudoTerminal pty(30, 100);
+  Terminal terminal(pty.Device(), pty.Device());
+  fcntl(pty.Device(), F_SETFL, fcntl(pty.Device(), F_GETFL) | O_NONBLOCK);
+  const std::string filler(4096, 'x');
+  while (write(pty.Device(), filler.data(), filler.size()) > 0) {
+  }
+  std::string seen;
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    seen = pty.Written(500);
+  });
+  Screen screen;
+  terminal.Show(screen);
+  terminal.Present();
+  user.join();
+  fcntl(pty.Device(), F_SETFL, fcntl(pty.Device(), F_GETFL) & ~O_NONBLOCK);
+  ASSERT_GE(seen.size(), kFrameEnd.size());
+  EXPECT_EQ(seen.substr(seen.size() - kFrameEnd.size()), kFrameEnd);
+  EXPECT_NE(seen.find(kFrameBegin), std::string::npos);
+}
+
+TEST(TerminalSetUp, AFailedTakeOverWritesNothingAndLeavesNoHandler) {
+  ScopedTerm term(std::string("xterm-256color"));
+  PseudoTerminal pty(30, 100);
+  const termios users = pty.Modes();
+  struct sigaction before {};
+  sigaction(SIGTSTP, nullptr, &before);
+  tcsetattr_fault::FailNext(EIO);
+  EXPECT_THROW(Terminal(pty.Device(), pty.Device()), TerminalUnavailable);
+  EXPECT_EQ(pty.Written(), "");
+  EXPECT_TRUE(SameModes(pty.Modes(), users));
+  struct sigaction after {};
+  sigaction(SIGTSTP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// Runs the body in a child process of its own process group (so that it can be stopped) and
+// returns its pid; the child ends with exit code 0 once the body returns.
+template <typename Body>
+pid_t InChild(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    body();
+    _exit(0);
+  }
+  return pid;
+}
+
+// A Ctrl-Z that comes while the terminal is handed back stops the program only once the
+// terminal is the user's; continued, the program does not take the terminal again.
+TEST(TerminalTearDown, SuspendDuringTheHandBackLeavesTheTerminalTheUsers) {
+  ScopedTerm term(std::string("xterm-256color"));
+  PseudoTerminal pty(30, 100);
+  const termios users = pty.Modes();
+  const pid_t child = InChild([&] {
+    Terminal terminal(pty.Device(), pty.Device());
+    tcsetattr_fault::RaiseAfterNext(SIGTSTP);  // just after the user's modes are back
+    terminal.Restore();
+  });
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(SameModes(pty.Modes(), users));
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(SameModes(pty.Modes(), users));
+}
+
+// Deep enough to overflow any stack; the depth only keeps the compiler from seeing an endless
+// recursion.
+int Overflow(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth > 1'000'000'000) return frame[0];
+  return Overflow(depth + 1) + frame[0];
+}
+
+TEST(TerminalTearDown, StackOverflowHandsTheTerminalBack) {
+  ScopedTerm term(std::string("xterm-256color"));
+  PseudoTerminal pty(30, 100);
+  const termios users = pty.Modes();
+  const pid_t child = InChild([&] {
+    Terminal terminal(pty.Device(), pty.Device());
+    Overflow(0);
+  });
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  // Ended by the fault (or by a sanitizer's report of it), never normally.
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(SameModes(pty.Modes(), users));
+  EXPECT_NE(pty.Written().find("\x1b[?25h"), std::string::npos);  // the cursor is shown again
 }
 
 TEST(TerminalSetUp, RefusesWhatCannotShowTheWorkbenchWithoutTouchingIt) {

@@ -19,6 +19,8 @@ namespace {
 // Pasted text arrives bracketed, so that it is typed into entries and never runs commands.
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
+// How long handing the terminal back waits for a terminal that has stopped taking output.
+constexpr int kHandBackWait = 1000;
 // A frame between these is shown whole: terminals without synchronized output ignore them.
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
@@ -69,11 +71,14 @@ Terminal::Terminal(int input, int output) : input_(input), output_(output) {
   wakeWrite_ = wake[1];
   const termios raw = RawModes(saved_);
   tty_signals::Install(input_, output_, saved_, raw, wakeWrite_);
-  active_ = true;
   if (tcsetattr(input_, TCSADRAIN, &raw) != 0) {
-    Restore();
+    // Nothing was shown and the modes are as they were: only the handlers go.
+    tty_signals::Uninstall();
+    close(wakeRead_);
+    close(wakeWrite_);
     throw TerminalUnavailable("KOVADRIN cannot switch the terminal to raw mode.");
   }
+  active_ = true;
   UpdateSize();
   lastInput_ = Now();
 }
@@ -99,10 +104,15 @@ void Terminal::Present() {
 void Terminal::Restore() {
   if (!active_) return;
   active_ = false;
-  // The handlers stay until the terminal is handed back: a signal meanwhile still restores it.
-  Write(renderer_.Farewell() + std::string(kPasteOff));
-  tcsetattr(input_, TCSADRAIN, &saved_);
-  tty_signals::Uninstall();
+  {
+    // No signal is handled between the hand-back and the handlers' removal: one that comes
+    // meanwhile takes its earlier action once the terminal is the user's again.
+    const tty_signals::Blocked blocked;
+    Write(renderer_.Farewell() + std::string(kPasteOff), kHandBackWait);
+    // Keys typed after the last one read are dropped rather than spilled into the shell.
+    tcsetattr(input_, TCSAFLUSH, &saved_);
+    tty_signals::Uninstall();
+  }
   close(wakeRead_);
   close(wakeWrite_);
   screen_ = nullptr;
@@ -227,11 +237,22 @@ void Terminal::UpdateSize() {
   tty_signals::SetExitRow(Renderer::ExitRow(size_));
 }
 
-void Terminal::Write(std::string_view bytes) {
+void Terminal::Write(std::string_view bytes, int waitMilliseconds) {
   while (!bytes.empty()) {
     const ssize_t written = write(output_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // the terminal is gone: nothing more to show
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Output shared with a program that made it non-blocking, and the terminal is behind:
+      // wait until it takes more, as a blocking write would. A frame is never cut short.
+      pollfd watched{output_, POLLOUT, 0};
+      const int ready = poll(&watched, 1, waitMilliseconds);
+      if (ready == 0 || (ready < 0 && errno != EINTR)) return;
+      if (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // the terminal is gone: nothing more to show
+    }
   }
 }

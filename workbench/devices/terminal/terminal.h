@@ -71,7 +71,9 @@ class Terminal final : public KeyboardPort, public ClockPort {
   void WaitForEvents(int timeoutMilliseconds);
   void FollowSignals();
   void UpdateSize();
-  void Write(std::string_view bytes);
+  // Writes all the bytes, waiting (without limit by default) while the terminal's output is
+  // full; gives up when the terminal is gone.
+  void Write(std::string_view bytes, int waitMilliseconds = -1);
 
   int input_;
   int output_;

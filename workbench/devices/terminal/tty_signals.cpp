@@ -1,6 +1,7 @@
 #include "terminal/tty_signals.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,6 +34,12 @@ termios gSaved{};
 termios gRaw{};
 struct sigaction gPrevious[NSIG];
 bool gInstalled[NSIG];
+// The stack the fatal handlers run on, so that they run after a stack overflow too.
+alignas(16) char gAlternateStack[64 * 1024];
+stack_t gPreviousStack{};
+bool gStackInstalled = false;
+// How long the hand-back waits for a terminal whose output is full before it gives up.
+constexpr int kHandBackWaitMilliseconds = 1000;
 
 void Wake() {
   const char byte = 'w';
@@ -57,6 +64,9 @@ void HandBack() {
     const ssize_t result = write(gOutput, text + written, length - written);
     if (result > 0) {
       written += static_cast<std::size_t>(result);
+    } else if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{gOutput, POLLOUT, 0};
+      if (poll(&output, 1, kHandBackWaitMilliseconds) <= 0) break;
     } else if (result < 0 && errno != EINTR) {
       break;
     }
@@ -149,9 +159,14 @@ void Install(int inputFd, int outputFd, const termios& saved, const termios& raw
   gRepaint = 0;
   gActive = 1;
 
+  stack_t stack{};
+  stack.ss_sp = gAlternateStack;
+  stack.ss_size = sizeof gAlternateStack;
+  gStackInstalled = sigaltstack(&stack, &gPreviousStack) == 0;
+
   struct sigaction fatal {};
   fatal.sa_sigaction = OnFatalSignal;
-  fatal.sa_flags = SA_SIGINFO;
+  fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&fatal.sa_mask);
   ForEachFatalSignal([&fatal](int signal) { sigaddset(&fatal.sa_mask, signal); });
   ForEachFatalSignal([&fatal](int signal) {
@@ -174,6 +189,20 @@ void Uninstall() {
     sigaction(signal, &gPrevious[signal], nullptr);
     gInstalled[signal] = false;
   }
+  if (gStackInstalled) sigaltstack(&gPreviousStack, nullptr);
+  gStackInstalled = false;
+}
+
+Blocked::Blocked() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  ForEachFatalSignal([&handled](int signal) { sigaddset(&handled, signal); });
+  for (int signal : kOtherSignals) sigaddset(&handled, signal);
+  sigprocmask(SIG_BLOCK, &handled, &previous_);
+}
+
+Blocked::~Blocked() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void SetExitRow(int row) {

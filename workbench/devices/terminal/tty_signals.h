@@ -1,4 +1,5 @@
 #pragma once
+#include <signal.h>
 #include <termios.h>
 
 // The signal side of the terminal. Every handler here is async-signal-safe: it only writes
@@ -11,7 +12,8 @@
 // - TSTP hands the terminal back and stops; on continuing it takes raw mode again and asks
 //   for a full repaint. CONT alone (after a STOP) asks for a repaint too.
 // - WINCH wakes the main loop, which reads the new size.
-// Signals that were ignored when the program started stay ignored.
+// Signals that were ignored when the program started stay ignored. The fatal handlers run on
+// a stack of their own, so a stack overflow hands the terminal back too.
 namespace tty_signals {
 
 // Installs the handlers. saved: the modes to hand back; raw: the modes of the workbench.
@@ -20,6 +22,19 @@ void Install(int inputFd, int outputFd, const termios& saved, const termios& raw
 // Puts the earlier handlers back; call it once the terminal is handed back, so that no signal
 // in between finds it raw with nothing to restore it.
 void Uninstall();
+// Holds back every signal handled here while it lives; one that comes meanwhile is delivered
+// when it ends. Handing the terminal back and removing the handlers under it, no handler can
+// run in between and take the terminal again (a Ctrl-Z then, continued, would leave it raw).
+class Blocked {
+ public:
+  Blocked();
+  ~Blocked();
+  Blocked(const Blocked&) = delete;
+  Blocked& operator=(const Blocked&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
 // The row where the cursor goes when the terminal is handed back.
 void SetExitRow(int row);
 // True once after the program was stopped and continued: the terminal needs a full repaint.

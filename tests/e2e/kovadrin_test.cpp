@@ -14,6 +14,7 @@
 namespace {
 
 using Colors = VirtualScreen::Colors;
+using std::chrono::milliseconds;
 
 // ANSI palette indices of the PC colours the workbench uses.
 constexpr int kLightBlue = 12;
@@ -198,6 +199,31 @@ TEST_F(Kovadrin, LineEditorGetsDecodedKeys) {
   ASSERT_TRUE(WaitForMainMenu(session));
   EXPECT_EQ(entry(), "7   ");
   EXPECT_EQ(session.Screen().CursorState().row, 13);
+}
+
+// What a user types that code page 437 lacks shows as "?", never nothing; a letter and its
+// combining accent are one character. Escape before another key, and a terminal's reply that
+// nobody asked for, leave the entry as it is; Escape alone still erases it.
+TEST_F(Kovadrin, EntryShowsEveryTypedCharacterAndKeepsItAgainstEscapePrefixedKeys) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session));
+  session.Type("m");
+  ASSERT_TRUE(session.WaitForText(16, 10, "How many Manhours(# of people)? "));
+  const auto entry = [&] { return session.Text(16, 42, 6); };
+  session.Type("e\xcc\x81\xe2\x82\xac\xc5\x81x");
+  ASSERT_TRUE(session.WaitUntil([&] { return entry() == "é??x  "; })) << entry();
+  for (const std::string keys : {"\x1b\x7f", "\x1b\x1b", "\x1b]11;rgb:0000/0000/0000\x1b\\",
+                                 "\x1b]10;rgb:ffff/ffff/ffff\a", "\x1b[12;40R"}) {
+    session.Type(keys);
+    session.Pump(milliseconds(150));
+    EXPECT_EQ(entry(), "é??x  ") << keys.substr(1);
+  }
+  session.Type("\x1b");
+  ASSERT_TRUE(session.WaitUntil([&] { return entry() == "      "; })) << entry();
+  session.Type("7\r");
+  ASSERT_TRUE(WaitForMainMenu(session));
+  session.Type("\r");
+  EXPECT_EQ(session.WaitForExit(), 0);
 }
 
 TEST_F(Kovadrin, CtrlCInTheLineEditorBreaksAndHandsTheTerminalBack) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -65,7 +66,7 @@ TerminalSession::~TerminalSession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  close(master_);
+  if (master_ >= 0) close(master_);
   close(slave_);
 }
 
@@ -120,6 +121,24 @@ void TerminalSession::Resize(int rows, int columns) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void TerminalSession::WriteToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(slave_, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void TerminalSession::SetModes(const termios& modes) {
+  tcsetattr(slave_, TCSANOW, &modes);
+}
+
+void TerminalSession::HangUp() {
+  ReadOutput(Milliseconds(0));
+  close(master_);
+  master_ = -1;
+}
+
 void TerminalSession::Signal(int signal) {
   if (Running()) kill(pid_, signal);
 }
@@ -142,6 +161,10 @@ termios TerminalSession::Modes() const {
 }
 
 bool TerminalSession::ReadOutput(Milliseconds wait) {
+  if (master_ < 0) {  // hung up: nothing more to read
+    std::this_thread::sleep_for(wait);
+    return false;
+  }
   pollfd watched{master_, POLLIN, 0};
   if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) return false;
   char buffer[4096];

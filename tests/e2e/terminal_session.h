@@ -60,6 +60,13 @@ class TerminalSession {
   // Every byte the program has written so far.
   const std::string& Output() const { return output_; }
 
+  // Writes bytes to the terminal as another program on it would (a shell while the program
+  // is stopped), and sets its modes as such a program would.
+  void WriteToTerminal(std::string_view bytes);
+  void SetModes(const termios& modes);
+  // Closes the user's side of the pseudo-terminal, as when the terminal window is closed.
+  void HangUp();
+
   // Changes the pseudo-terminal's size (the program gets SIGWINCH) and the emulator's.
   void Resize(int rows, int columns);
   void Signal(int signal);

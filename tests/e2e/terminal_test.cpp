@@ -136,6 +136,64 @@ TEST_F(KovadrinTerminal, EveryFatalSignalHandsTheTerminalBack) {
   }
 }
 
+// A crash hands the terminal back before the program ends as the signal means (no core file is
+// written: its size limit is 0; a sanitizer's own fault handler is kept out of the way).
+TEST_F(KovadrinTerminal, CrashSignalsHandTheTerminalBack) {
+  for (int signal : {SIGSEGV, SIGABRT}) {
+    SessionOptions options = Options();
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "ulimit -c 0; exec \"$0\"", KOVADRIN_PATH};
+    options.environment.push_back(
+        "ASAN_OPTIONS=verify_asan_link_order=0:handle_segv=0:handle_abort=0");
+    TerminalSession session(options);
+    ASSERT_TRUE(WaitForMainMenu(session)) << signal;
+    session.Signal(signal);
+    EXPECT_EQ(session.WaitForExit(), 128 + signal);
+    EXPECT_TRUE(SameModes(session.Modes(), session.InitialModes())) << signal;
+    EXPECT_TRUE(session.Screen().CursorState().visible) << signal;
+    EXPECT_EQ(session.Text(13, 20, 6), "What's") << signal;  // the screen stays
+  }
+}
+
+// Stopped by SIGSTOP (which no program can catch), the workbench may find on continuing that a
+// shell took the terminal back and wrote on it: it takes raw mode again and repaints it all.
+TEST_F(KovadrinTerminal, StoppedAndContinuedItTakesTheTerminalAgain) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session));
+  session.Signal(SIGSTOP);
+  session.Pump(milliseconds(100));
+  session.SetModes(session.InitialModes());
+  session.WriteToTerminal("\x1b[0m\x1b[H\x1b[2J$ fg\r\n");
+  ASSERT_TRUE(session.WaitForText(1, 1, "$ fg"));
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitForText(13, 20, kPrompt)) << session.Output();
+  EXPECT_EQ(session.Text(1, 36, 8), "KOVADRIN");
+  EXPECT_FALSE(SameModes(session.Modes(), session.InitialModes()));
+  session.Type("m");  // keys work as before: no echo, no line editing
+  ASSERT_TRUE(session.WaitForText(16, 10, "How many Manhours(# of people)? "));
+  session.Type("7\r");
+  ASSERT_TRUE(WaitForMainMenu(session));
+  session.Type("\r");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_TRUE(SameModes(session.Modes(), session.InitialModes()));
+}
+
+// The terminal closed: the hang-up ends the workbench at once; where SIGHUP is ignored (nohup),
+// the workbench sees the terminal gone and ends by itself rather than wait on it forever.
+TEST_F(KovadrinTerminal, ClosedTerminalEndsTheWorkbench) {
+  for (const bool hangUpIgnored : {false, true}) {
+    SessionOptions options = Options();
+    options.program = "/bin/sh";
+    options.arguments = {"-c", hangUpIgnored ? "trap '' HUP; exec \"$0\"" : "exec \"$0\"",
+                         KOVADRIN_PATH};
+    TerminalSession session(options);
+    ASSERT_TRUE(WaitForMainMenu(session)) << hangUpIgnored;
+    session.HangUp();
+    EXPECT_EQ(session.WaitForExit(milliseconds(5000)), hangUpIgnored ? 1 : 128 + SIGHUP)
+        << hangUpIgnored;
+  }
+}
+
 // Each frame reaches the terminal between the begin and end of synchronized output.
 TEST_F(KovadrinTerminal, FramesAreSentWhole) {
   TerminalSession session(Options());

@@ -114,10 +114,15 @@ void OnSuspend(int) {
   errno = savedErrno;
 }
 
+// Continued after a stop that no handler saw (SIGSTOP): a shell may have taken the terminal back
+// meanwhile, so raw mode is taken again along with the repaint.
 void OnContinue(int) {
   const int savedErrno = errno;
-  gRepaint = 1;
-  Wake();
+  if (gActive) {
+    tcsetattr(gInput, TCSANOW, &gRaw);
+    gRepaint = 1;
+    Wake();
+  }
   errno = savedErrno;
 }
 

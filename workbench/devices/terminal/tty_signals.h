@@ -10,7 +10,7 @@
 //   PIPE, the real-time signals and the rest) hands the terminal back, then ends the program
 //   as the signal means (the earlier handler, usually the default one).
 // - TSTP hands the terminal back and stops; on continuing it takes raw mode again and asks
-//   for a full repaint. CONT alone (after a STOP) asks for a repaint too.
+//   for a full repaint. CONT alone (after a STOP) does the same.
 // - WINCH wakes the main loop, which reads the new size.
 // Signals that were ignored when the program started stay ignored. The fatal handlers run on
 // a stack of their own, so a stack overflow hands the terminal back too.

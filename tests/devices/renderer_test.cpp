@@ -11,8 +11,11 @@ using Colors = VirtualScreen::Colors;
 
 // Draws frames of a Screen onto an emulated terminal.
 struct Display {
-  explicit Display(TerminalSize terminalSize = {25, 80}, int colors = 16)
-      : size(terminalSize), terminal(terminalSize.rows, terminalSize.columns), renderer(colors) {}
+  explicit Display(TerminalSize terminalSize = {25, 80},
+                   const TerminalCapabilities& capabilities = TerminalCapabilities{})
+      : size(terminalSize),
+        terminal(terminalSize.rows, terminalSize.columns),
+        renderer(capabilities) {}
 
   std::string Draw() {
     std::string frame = renderer.Frame(screen, size);
@@ -35,6 +38,18 @@ void Write(Screen& screen, int row, int column, const std::string& text, int for
   screen.SetColor(foreground, background);
   screen.Locate(row, column);
   PrintText(screen, {text});
+}
+
+// The parameters of every SGR sequence (CSI ... m) in the bytes, one after another.
+std::string SgrParameters(const std::string& bytes) {
+  std::string parameters;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 'm')
+      parameters += bytes.substr(at + 2, end - at - 2) + ";";
+  }
+  return parameters;
 }
 
 TEST(Renderer, ShowsGlyphsAndColoursOfEveryCell) {
@@ -63,7 +78,7 @@ TEST(Renderer, ShowsGlyphsAndColoursOfEveryCell) {
 // A terminal of eight colours has no bright forms: a bright foreground is bold in its base
 // colour, a bright border its base colour.
 TEST(Renderer, ShowsBrightColoursAsBoldOnAnEightColourTerminal) {
-  Display display({30, 100}, 8);
+  Display display({30, 100}, TerminalCapabilities{.colors = 8});
   display.screen.SetColor(7, 0, 9);
   display.screen.SetView();
   display.screen.ClearView();
@@ -82,6 +97,58 @@ TEST(Renderer, ShowsBrightColoursAsBoldOnAnEightColourTerminal) {
   EXPECT_TRUE(t.BoldAt(3, 3));
   EXPECT_FALSE(t.BoldAt(3, 4));
   EXPECT_EQ(t.ColorsAt(1, 81).background, 4);  // light blue border: blue
+}
+
+// A terminal without colours (vt100, xterm-mono): no colour is sent; what colour set apart
+// stands out in bold, or in reverse where there is no bold (sun), and a coloured background is
+// reverse.
+TEST(Renderer, SetsTextApartByBoldAndReverseWithoutColours) {
+  for (const bool hasBold : {true, false}) {
+    Display display({30, 100}, TerminalCapabilities{.colors = 0, .bold = hasBold});
+    display.screen.SetColor(7, 0, 1);
+    display.screen.SetView();
+    display.screen.ClearView();
+    Write(display.screen, 4, 11, "L", 14);
+    Write(display.screen, 4, 12, "anguage", 11);
+    Write(display.screen, 4, 24, "Select a Language", 12);
+    Write(display.screen, 16, 54, "57.3", 15);
+    Write(display.screen, 20, 1, "on blue", 11, 1);
+    const std::string frame = display.Draw();
+
+    EXPECT_EQ(SgrParameters(frame).find_first_not_of("0157;"), std::string::npos) << hasBold;
+    const VirtualScreen& t = display.terminal;
+    const auto standsOut = [&](int row, int column) {
+      return hasBold ? t.BoldAt(row, column) && !t.ReverseAt(row, column)
+                     : t.ReverseAt(row, column) && !t.BoldAt(row, column);
+    };
+    EXPECT_TRUE(standsOut(4, 11)) << hasBold;                        // the key letter
+    EXPECT_TRUE(standsOut(16, 54)) << hasBold;                       // a computed value
+    EXPECT_FALSE(t.BoldAt(4, 12) || t.ReverseAt(4, 12)) << hasBold;  // the item
+    EXPECT_FALSE(t.BoldAt(4, 24) || t.ReverseAt(4, 24)) << hasBold;  // the description
+    EXPECT_TRUE(t.ReverseAt(20, 1)) << hasBold;
+    EXPECT_EQ(t.ColorsAt(1, 81), (Colors{-1, -1, false})) << hasBold;  // no border colour
+  }
+}
+
+// A vt100 has no column move and no way to hide the cursor or shape it: the renderer uses
+// full cursor addresses and leaves the cursor where the program's cursor is.
+TEST(Renderer, DoesWithoutWhatTheTerminalLacks) {
+  Display display(
+      {25, 80},
+      TerminalCapabilities{
+          .colors = 0, .columnAddress = false, .hidesCursor = false, .cursorShape = false});
+  display.screen.Locate(13, 43, 0);
+  std::string frames = display.Draw();
+  Write(display.screen, 10, 20, "a", 14);
+  Write(display.screen, 10, 30, "b", 14);
+  display.screen.Locate(13, 43, 1, 4, 7);
+  frames += display.Draw();
+  frames += display.renderer.Farewell();
+  for (const char* missing : {"G", "?25", " q"})
+    EXPECT_EQ(frames.find(missing), std::string::npos) << missing << ": " << frames;
+  EXPECT_NE(frames.find("\x1b[10;30H"), std::string::npos) << frames;
+  EXPECT_EQ(display.terminal.Text(10, 30, 1), "b");
+  EXPECT_EQ(display.terminal.CursorState().row, 13);
 }
 
 TEST(Renderer, SendsOnlyWhatChanged) {

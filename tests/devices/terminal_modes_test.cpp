@@ -40,8 +40,10 @@ class PseudoTerminal {
   void Type(const std::string& bytes) const {
     ASSERT_EQ(write(controller_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // Bytes typed that the program has not read.
+  // Bytes typed that the program has not read, once they have reached it.
   int Unread() const {
+    pollfd typed{device_, POLLIN, 0};
+    poll(&typed, 1, 200);
     int count = 0;
     ioctl(device_, FIONREAD, &count);
     return count;

@@ -41,7 +41,8 @@ class KovadrinTerminal : public WorkbenchDirectory {
 };
 
 TEST_F(KovadrinTerminal, RefusesATerminalThatCannotPlaceTheCursor) {
-  for (const std::string term : {"TERM", "TERM=", "TERM=dumb", "TERM=no-such-terminal-here"}) {
+  for (const std::string term :
+       {"TERM", "TERM=", "TERM=dumb", "TERM=vt52", "TERM=no-such-terminal-here"}) {
     TerminalSession session(WithTerm(term));
     EXPECT_EQ(session.WaitForExit(), 1) << term;
     const std::string& output = session.Output();
@@ -63,6 +64,30 @@ TEST_F(KovadrinTerminal, EightColourTerminalShowsBrightColoursAsBold) {
   EXPECT_TRUE(screen.BoldAt(3, 22));
   session.Type("\r");
   EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Terminals without colours get none; the menu's key letters and the computed figures stand
+// out (in bold, or in reverse on a terminal without bold) from the plain text around them.
+TEST_F(KovadrinTerminal, TerminalsWithoutColoursGetNone) {
+  for (const std::string term : {"vt100", "xterm-mono", "sun"}) {
+    TerminalSession session(WithTerm("TERM=" + term, 30, 100));
+    ASSERT_TRUE(WaitForMainMenu(session)) << term << session.Output();
+    session.Type("ct");
+    ASSERT_TRUE(session.WaitForText(16, 49, "  57.3")) << term;
+    const VirtualScreen& screen = session.Screen();
+    const auto standsOut = [&](int row, int column) {
+      return screen.BoldAt(row, column) || screen.ReverseAt(row, column);
+    };
+    EXPECT_TRUE(standsOut(4, 12)) << term;    // "L" of Language
+    EXPECT_FALSE(standsOut(4, 13)) << term;   // "anguage"
+    EXPECT_TRUE(standsOut(16, 54)) << term;   // the hours worked out
+    EXPECT_FALSE(standsOut(14, 35)) << term;  // their column header
+    for (const auto& [row, column] : {std::pair{4, 12}, std::pair{3, 10}, std::pair{1, 81}})
+      EXPECT_EQ(screen.ColorsAt(row, column), (VirtualScreen::Colors{-1, -1, false})) << term;
+    session.Type("\r\r");
+    EXPECT_EQ(session.WaitForExit(), 0) << term;
+    EXPECT_TRUE(SameModes(session.Modes(), session.InitialModes())) << term;
+  }
 }
 
 TEST_F(KovadrinTerminal, PastedTextIsTypedIntoEntriesAndIgnoredByMenus) {

@@ -88,6 +88,10 @@ bool VirtualScreen::BoldAt(int row, int column) const {
   return CellAt(screen_, row, column).attrs.bold != 0;
 }
 
+bool VirtualScreen::ReverseAt(int row, int column) const {
+  return CellAt(screen_, row, column).attrs.reverse != 0;
+}
+
 VirtualScreen::Cursor VirtualScreen::CursorState() const {
   VTermPos position{};
   vterm_state_get_cursorpos(state_, &position);

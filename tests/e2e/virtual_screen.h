@@ -40,6 +40,7 @@ class VirtualScreen {
   };
   Colors ColorsAt(int row, int column) const;
   bool BoldAt(int row, int column) const;
+  bool ReverseAt(int row, int column) const;
 
   struct Cursor {
     int row;

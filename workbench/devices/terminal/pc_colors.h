@@ -25,3 +25,11 @@ constexpr int BackgroundSgr(int pcColor) {
 constexpr bool Blinks(int foreground) {
   return foreground >= 16;
 }
+
+// On a terminal without colours, the colours that set text apart as the thing to act on or to
+// read: yellow (menu keys and prompts), bright white (the figures worked out) and light
+// magenta (headings). The others (menu items, descriptions, frames) are plain text.
+constexpr bool StandsOutWithoutColour(int pcColor) {
+  const int color = pcColor & 15;
+  return color == 14 || color == 15 || color == 13;
+}

@@ -74,7 +74,13 @@ std::string Renderer::Farewell() const {
   }
   if (shown_ != Shown::kNothing) out += kCsi + std::to_string(row) + "H";
   if (newLine) out += "\r\n";
-  out += "\x1b[?25h\x1b[0 q";
+  return out + CursorReset();
+}
+
+std::string Renderer::CursorReset() const {
+  std::string out;
+  if (terminal_.hidesCursor) out += "\x1b[?25h";
+  if (terminal_.cursorShape) out += "\x1b[0 q";
   return out;
 }
 
@@ -102,7 +108,7 @@ std::vector<std::string> Renderer::NoticeLines(TerminalSize size) {
 
 void Renderer::DrawNotice(TerminalSize size) {
   HideCursor();
-  out_ += "\x1b[0m\x1b[H\x1b[2J";
+  out_ += "\x1b[0m\x1b[H\x1b[J";
   pen_ = Pen{};
   penKnown_ = true;
   const std::vector<std::string> lines = NoticeLines(size);
@@ -119,9 +125,9 @@ void Renderer::ClearAll(int background) {
   out_ += "\x1b[0m";
   pen_ = Pen{};
   penKnown_ = true;
-  SetPen(Pen{-1, BackgroundColor(background), false, false});
+  SetPen(Pen{-1, BackgroundColor(background), false, false, false});
   // Erasing fills with the current background, so the whole terminal takes the border colour.
-  out_ += "\x1b[H\x1b[2J";
+  out_ += "\x1b[H\x1b[J";
   row_ = 1;
   column_ = 1;
 }
@@ -153,24 +159,26 @@ void Renderer::DrawCell(int row, int column, const Cell& cell) {
 }
 
 void Renderer::DrawCursor(const ShownCursor& cursor) {
-  if (!cursor.visible) {
+  if (!cursor.visible && terminal_.hidesCursor) {
     HideCursor();
     return;
   }
+  // A cursor that cannot be hidden stands where the program's cursor is, shown or not.
   MoveTo(cursor.row, cursor.column);
+  if (!cursor.visible) return;
   const int style = CursorStyle(cursor.shapeStart);
-  if (style != cursorStyle_) {
+  if (terminal_.cursorShape && style != cursorStyle_) {
     out_ += kCsi + std::to_string(style) + " q";
     cursorStyle_ = style;
   }
-  if (cursorVisible_ != 1) {
+  if (terminal_.hidesCursor && cursorVisible_ != 1) {
     out_ += "\x1b[?25h";
     cursorVisible_ = 1;
   }
 }
 
 void Renderer::HideCursor() {
-  if (cursorVisible_ == 0) return;
+  if (cursorVisible_ == 0 || !terminal_.hidesCursor) return;
   out_ += "\x1b[?25l";
   cursorVisible_ = 0;
 }
@@ -178,7 +186,7 @@ void Renderer::HideCursor() {
 void Renderer::MoveTo(int row, int column) {
   if (row == row_ && column == column_) return;
   out_ += kCsi;
-  if (row == row_) {
+  if (row == row_ && terminal_.columnAddress) {
     AppendNumber(out_, column);
     out_ += 'G';
   } else {
@@ -197,6 +205,18 @@ void Renderer::SetPen(const Pen& pen) {
     if (!parameters.empty()) parameters += ';';
     parameters += std::to_string(value);
   };
+  if (Monochrome()) {
+    // The attributes every ANSI terminal knows: all off, then the ones the pen has.
+    if (penKnown_ && pen == pen_) return;
+    add(0);
+    if (pen.bold) add(1);
+    if (pen.blink) add(5);
+    if (pen.reverse) add(7);
+    out_ += kCsi + parameters + 'm';
+    pen_ = pen;
+    penKnown_ = true;
+    return;
+  }
   if (!penKnown_) {
     add(0);
     pen_ = Pen{};
@@ -214,12 +234,20 @@ void Renderer::SetPen(const Pen& pen) {
 
 Renderer::Pen Renderer::CellPen(const Cell& cell) const {
   const int foreground = cell.foreground & 15;
-  if (brightColors_)
-    return Pen{foreground, BackgroundColor(cell.background), Blinks(cell.foreground), false};
-  return Pen{foreground & 7, BackgroundColor(cell.background), Blinks(cell.foreground),
-             foreground >= 8};
+  const bool blink = Blinks(cell.foreground) && terminal_.blink;
+  if (Monochrome()) {
+    const bool standsOut = StandsOutWithoutColour(foreground);
+    const bool bold = standsOut && terminal_.bold;
+    const bool reverse =
+        ((standsOut && !terminal_.bold) || (cell.background & 7) != 0) && terminal_.reverse;
+    return Pen{-1, -1, blink, bold, reverse};
+  }
+  if (terminal_.colors >= 16)
+    return Pen{foreground, BackgroundColor(cell.background), blink, false, false};
+  return Pen{foreground & 7, BackgroundColor(cell.background), blink, foreground >= 8, false};
 }
 
 int Renderer::BackgroundColor(int pcColor) const {
-  return brightColors_ ? pcColor & 15 : pcColor & 7;
+  if (Monochrome()) return -1;
+  return terminal_.colors >= 16 ? pcColor & 15 : pcColor & 7;
 }

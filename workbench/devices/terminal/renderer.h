@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "terminal/terminfo.h"
 
 struct TerminalSize {
   int rows;
@@ -11,17 +12,22 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
-// Turns the screen model into the bytes that show it on an xterm-like terminal. It keeps what
-// it drew last, so each frame carries only the cells that changed, colours only where they
-// change and cursor moves only where the next cell is not adjacent. The 80x25 grid stands at
-// the top-left with the border colour around it; a terminal too small for it gets a notice.
+// Turns the screen model into the bytes that show it on an ANSI terminal. It keeps what it
+// drew last, so each frame carries only the cells that changed, colours only where they change
+// and cursor moves only where the next cell is not adjacent. The 80x25 grid stands at the
+// top-left with the border colour around it; a terminal too small for it gets a notice.
+//
+// It sends only what the terminal has: with fewer than 16 colours the bright foregrounds are
+// bold in their base colour and bright backgrounds their base colour; without colours, the
+// cells that colour set apart stand out in bold (or reverse, where there is no bold), and a
+// coloured background is reverse. Without a column move, a cursor shape or a way to hide the
+// cursor it does without them.
 class Renderer {
  public:
   static constexpr int kGridCells = Screen::kRows * Screen::kColumns;
 
-  // colors: how many colours the terminal shows. With fewer than 16 the bright foregrounds
-  // are shown bold in their base colour, and bright backgrounds in their base colour.
-  explicit Renderer(int colors = 16) : brightColors_(colors >= 16) {}
+  explicit Renderer(const TerminalCapabilities& terminal = TerminalCapabilities{})
+      : terminal_(terminal) {}
 
   // The bytes of the next frame; empty when the terminal already shows the screen.
   std::string Frame(const Screen& screen, TerminalSize size);
@@ -30,6 +36,8 @@ class Renderer {
   // The bytes that hand the terminal back: default colours and cursor shape, the cursor shown
   // on a fresh line below what was drawn.
   std::string Farewell() const;
+  // The bytes that show the cursor again in the terminal's own shape (part of Farewell).
+  std::string CursorReset() const;
 
   // The row below the grid where the cursor goes at the end (the last row when there is none).
   static int ExitRow(TerminalSize size);
@@ -43,6 +51,8 @@ class Renderer {
     int background = -1;
     bool blink = false;
     bool bold = false;
+    bool reverse = false;
+    bool operator==(const Pen&) const = default;
   };
 
   void DrawNotice(TerminalSize size);
@@ -56,7 +66,9 @@ class Renderer {
   Pen CellPen(const Cell& cell) const;
   int BackgroundColor(int pcColor) const;
 
-  bool brightColors_;
+  bool Monochrome() const { return terminal_.colors < 8; }
+
+  TerminalCapabilities terminal_;
   std::string out_;
   Shown shown_ = Shown::kNothing;
   TerminalSize size_{0, 0};

@@ -60,7 +60,7 @@ Terminal::Terminal(int input, int output) : input_(input), output_(output) {
   if (tcgetattr(input_, &saved_) != 0)
     throw TerminalUnavailable("KOVADRIN cannot read the terminal's modes.");
   try {
-    renderer_ = Renderer(ReadTerminalCapabilities(output_).colors);
+    renderer_ = Renderer(ReadTerminalCapabilities(output_));
   } catch (const TerminalUnsuitable& unsuitable) {
     throw TerminalUnavailable(unsuitable.what());
   }
@@ -70,7 +70,7 @@ Terminal::Terminal(int input, int output) : input_(input), output_(output) {
   wakeRead_ = wake[0];
   wakeWrite_ = wake[1];
   const termios raw = RawModes(saved_);
-  tty_signals::Install(input_, output_, saved_, raw, wakeWrite_);
+  tty_signals::Install(input_, output_, saved_, raw, wakeWrite_, renderer_.CursorReset());
   if (tcsetattr(input_, TCSADRAIN, &raw) != 0) {
     // Nothing was shown and the modes are as they were: only the handlers go.
     tty_signals::Uninstall();

@@ -5,6 +5,34 @@
 #include <term.h>
 
 #include <string>
+#include <string_view>
+
+namespace {
+
+// A string capability, or nothing when the entry lacks it.
+const char* Capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// A capability's bytes for the given parameters, without the padding ("$<5>") that real
+// terminals of old needed after slow operations.
+std::string Expanded(const char* capability, int first, int second = 0) {
+  if (capability == nullptr) return {};
+  const char* bytes = tiparm(capability, first, second);
+  std::string out = bytes != nullptr ? bytes : "";
+  for (std::size_t start = out.find("$<"); start != std::string::npos; start = out.find("$<")) {
+    const std::size_t end = out.find('>', start);
+    out.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
+  }
+  return out;
+}
+
+bool Is(const char* capability, std::string_view ansi) {
+  return capability != nullptr && Expanded(capability, 0) == ansi;
+}
+
+}  // namespace
 
 TerminalCapabilities ReadTerminalCapabilities(int outputFd) {
   const char* name = getenv("TERM");
@@ -14,15 +42,25 @@ TerminalCapabilities ReadTerminalCapabilities(int outputFd) {
   if (setupterm(name, outputFd, &status) != OK)
     throw TerminalUnsuitable("KOVADRIN does not know the terminal TERM=" + std::string(name) +
                              " (it has no terminfo entry).");
-  // Every screen is drawn by placing the cursor; a terminal that cannot do so (dumb, a
-  // printing terminal, an editor's shell buffer) cannot show it.
-  const char* cursorAddress = tigetstr("cup");
-  const bool placesCursor =
-      cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
+  // Every screen is drawn by placing the cursor with CSI row ; column H; a terminal that cannot
+  // (dumb, a printing terminal, an editor's shell buffer) or does it otherwise (a VT52) cannot
+  // show it.
+  const bool ansiCursor = Expanded(Capability("cup"), 9, 19) == "\x1b[10;20H";
+  TerminalCapabilities capabilities;
+  // Colours only where the terminal sets them the ANSI way.
   const int colors = tigetnum("colors");
+  const bool ansiColors = Expanded(Capability("setaf"), 1) == "\x1b[31m" &&
+                          Expanded(Capability("setab"), 1) == "\x1b[41m";
+  capabilities.colors = colors >= 8 && ansiColors ? colors : 0;
+  capabilities.columnAddress = Expanded(Capability("hpa"), 19) == "\x1b[20G";
+  capabilities.hidesCursor = Capability("civis") != nullptr && Capability("cnorm") != nullptr;
+  capabilities.cursorShape = Capability("Ss") != nullptr;
+  capabilities.bold = Is(Capability("bold"), "\x1b[1m");
+  capabilities.blink = Is(Capability("blink"), "\x1b[5m");
+  capabilities.reverse = Is(Capability("rev"), "\x1b[7m");
   del_curterm(cur_term);
-  if (!placesCursor)
-    throw TerminalUnsuitable("KOVADRIN needs a full-screen terminal; TERM=" + std::string(name) +
-                             " cannot place the cursor.");
-  return TerminalCapabilities{colors > 0 ? colors : 0};
+  if (!ansiCursor)
+    throw TerminalUnsuitable("KOVADRIN needs a full-screen ANSI terminal; TERM=" +
+                             std::string(name) + " cannot place the cursor with ANSI sequences.");
+  return capabilities;
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -38,6 +39,9 @@ bool gInstalled[NSIG];
 alignas(16) char gAlternateStack[64 * 1024];
 stack_t gPreviousStack{};
 bool gStackInstalled = false;
+// The bytes that show the cursor again in the terminal's own shape.
+char gCursorReset[32];
+std::size_t gCursorResetLength = 0;
 // How long the hand-back waits for a terminal whose output is full before it gives up.
 constexpr int kHandBackWaitMilliseconds = 1000;
 
@@ -48,17 +52,18 @@ void Wake() {
 
 // A frame cut short ended, bracketed paste off, default colours, cursor below the grid,
 // shown, in the terminal's own shape; then the modes the user had, at once (a terminal that
-// stopped reading must not hold the handler). Only write() and tcsetattr(): safe inside a
+// stopped reading must not hold the handler). Only write(), poll() and tcsetattr(): safe in a
 // signal handler.
 void HandBack() {
-  char text[64] = "\x1b[?2026l\x1b[?2004l\x1b[0m\x1b[";
+  char text[96] = "\x1b[?2026l\x1b[?2004l\x1b[0m\x1b[";
   std::size_t length = 22;
   char digits[12];
   std::size_t count = 0;
   for (int row = gExitRow; count == 0 || row > 0; row /= 10)
     digits[count++] = static_cast<char>('0' + row % 10);
   while (count > 0) text[length++] = digits[--count];
-  for (const char* rest = "H\x1b[?25h\x1b[0 q"; *rest != '\0'; ++rest) text[length++] = *rest;
+  text[length++] = 'H';
+  for (std::size_t i = 0; i < gCursorResetLength; ++i) text[length++] = gCursorReset[i];
   std::size_t written = 0;
   while (written < length) {
     const ssize_t result = write(gOutput, text + written, length - written);
@@ -155,7 +160,10 @@ void InstallOne(int signal, const struct sigaction& action) {
 
 namespace tty_signals {
 
-void Install(int inputFd, int outputFd, const termios& saved, const termios& raw, int wakeFd) {
+void Install(int inputFd, int outputFd, const termios& saved, const termios& raw, int wakeFd,
+             std::string_view cursorReset) {
+  gCursorResetLength = std::min(cursorReset.size(), sizeof gCursorReset);
+  std::copy_n(cursorReset.begin(), gCursorResetLength, gCursorReset);
   gInput = inputFd;
   gOutput = outputFd;
   gSaved = saved;

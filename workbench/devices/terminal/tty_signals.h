@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <string_view>
+
 // The signal side of the terminal. Every handler here is async-signal-safe: it only writes
 // fixed bytes, sets terminal modes, changes signal actions and wakes the main loop through a
 // pipe; the drawing is done by the main loop when it wakes.
@@ -17,8 +19,10 @@
 namespace tty_signals {
 
 // Installs the handlers. saved: the modes to hand back; raw: the modes of the workbench.
-// wakeFd: the write end of a non-blocking pipe that the main loop watches.
-void Install(int inputFd, int outputFd, const termios& saved, const termios& raw, int wakeFd);
+// wakeFd: the write end of a non-blocking pipe that the main loop watches. cursorReset: the
+// bytes that show the cursor again in the terminal's own shape (at most 32).
+void Install(int inputFd, int outputFd, const termios& saved, const termios& raw, int wakeFd,
+             std::string_view cursorReset);
 // Puts the earlier handlers back; call it once the terminal is handed back, so that no signal
 // in between finds it raw with nothing to restore it.
 void Uninstall();

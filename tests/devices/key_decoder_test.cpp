@@ -264,6 +264,12 @@ TEST(KeyDecoder, OverlongSequenceIsSwallowedWithoutBeingKept) {
   decoder.Feed(body + ";;\r");
   EXPECT_EQ(Keys(decoder), std::vector<std::string>{Ch(13)});
 
+  // An escape sequence with too many intermediate bytes, in pieces.
+  decoder.Feed("\x1b");
+  for (int read = 0; read < 4; ++read) decoder.Feed(std::string(KeyDecoder::kMaxSequence, ' '));
+  decoder.Feed("(Bd");
+  EXPECT_EQ(Keys(decoder), std::vector<std::string>{"d"});
+
   // A control string of a mebibyte, up to its BEL or ESC \\.
   for (const std::string end : {"\a", "\x1b\\"}) {
     decoder.Feed("\x1b]");

@@ -318,12 +318,15 @@ std::size_t KeyDecoder::SkipOverlong(std::string_view bytes) {
     overlong_ = Overlong::kNone;
     return static_cast<std::size_t>(end - bytes.begin()) + (*end == kEsc ? 0 : 1);
   }
-  const auto isParameter = overlong_ == Overlong::kCsi ? IsCsiParameter : IsSs3Parameter;
+  const auto isParameter = overlong_ == Overlong::kCsi   ? IsCsiParameter
+                           : overlong_ == Overlong::kSs3 ? IsSs3Parameter
+                                                         : IsEscapeIntermediate;
+  const auto isFinal = overlong_ == Overlong::kEscape ? IsEscapeFinal : IsFinal;
   std::size_t used = 0;
   while (used < bytes.size() && isParameter(bytes[used])) ++used;
   if (used == bytes.size()) return used;
   overlong_ = Overlong::kNone;
-  return IsFinal(bytes[used]) ? used + 1 : used;  // broken off by a control byte: kept
+  return isFinal(bytes[used]) ? used + 1 : used;  // broken off by a control byte: kept
 }
 
 // Each Decode... reads one keystroke from the front of the bytes and returns how many bytes it
@@ -359,7 +362,11 @@ std::size_t KeyDecoder::DecodeEscape(std::string_view bytes) {
     // ESC, intermediate bytes, a final byte: a sequence for a terminal, not a key.
     std::size_t end = 1;
     while (end < bytes.size() && IsEscapeIntermediate(bytes[end])) ++end;
-    if (end == bytes.size()) return end > kMaxSequence ? end : 0;
+    if (end == bytes.size()) {
+      if (end <= kMaxSequence) return 0;
+      overlong_ = Overlong::kEscape;
+      return end;
+    }
     return IsEscapeFinal(bytes[end]) ? end + 1 : end;
   }
   if (static_cast<unsigned char>(next) >= 0x80) {

@@ -64,7 +64,7 @@ class KeyDecoder {
   void EmitCharacter(char32_t codePoint);
 
   // The bytes a sequence goes on with until its end.
-  enum class Overlong { kNone, kCsi, kSs3, kString };
+  enum class Overlong { kNone, kCsi, kSs3, kEscape, kString };
 
   std::string pending_;
   std::deque<Keystroke> keys_;

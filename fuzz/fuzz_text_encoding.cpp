@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(ReadText(bytes, TextEncoding::kCp437) == bytes);
   const std::string read = ReadText(bytes, TextEncoding::kUtf8);
   if (EncodingOfBytes(bytes, TextEncoding::kUtf8) == TextEncoding::kUtf8) {
-    Check(read.size() == Utf8Characters(bytes));
+    // One code per character: a letter and its marks are one.
+    Check(read.size() <= Utf8Characters(bytes) && read.empty() == bytes.empty());
   } else {
     Check(read == bytes);
   }

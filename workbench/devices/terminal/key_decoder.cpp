@@ -415,7 +415,7 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool alt) {
   // Parameter bytes 0x30-0x3F, then intermediate bytes 0x20-0x2F, then the final byte.
   std::size_t end = 2;
   while (end < bytes.size() && IsCsiParameter(bytes[end])) ++end;
-  const bool overlong = end > kMaxSequence;
+  const bool overlong = end + (alt ? 1 : 0) > kMaxSequence;  // the Escape before counts
   if (end == bytes.size()) {
     if (!overlong) return 0;
     overlong_ = Overlong::kCsi;  // the rest is swallowed as it comes, never kept
@@ -448,7 +448,7 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool alt) {
 std::size_t KeyDecoder::DecodeSs3(std::string_view bytes, bool alt) {
   std::size_t end = 2;
   while (end < bytes.size() && IsSs3Parameter(bytes[end])) ++end;
-  const bool overlong = end > kMaxSequence;
+  const bool overlong = end + (alt ? 1 : 0) > kMaxSequence;  // the Escape before counts
   if (end == bytes.size()) {
     if (!overlong) return 0;
     overlong_ = Overlong::kSs3;

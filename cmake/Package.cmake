@@ -14,7 +14,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is worked out from the libraries the executables really load (dpkg-shlibdeps).
+# Depends is worked out from the libraries the executables really load (dpkg-shlibdeps): the C and
+# C++ libraries, libhpdf, libtinfo and libutf8proc2 (which composes typed characters).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

@@ -409,14 +409,17 @@ TEST_F(VentrikTest, MessagesAppearBeforeTheScanEnds) {
 }
 
 // In a UTF-8 locale the frame and a name's letters leave as UTF-8; in the C locale the same
-// name's bytes leave as they are, as code page 437.
+// name's bytes leave as they are, as code page 437. A locale the system does not have is read
+// by its name.
 TEST_F(VentrikTest, WritesTheLocalesEncoding) {
   const std::string name = "Müller.bas";  // the UTF-8 bytes a UTF-8 system names it with
   WriteFile(name, "10 END\r\n");
   const struct {
     const char* locale;
     std::string banner;
-  } cases[] = {{"C.UTF-8", kUtf8Banner}, {"C", kBanner}};
+  } cases[] = {{"C.UTF-8", kUtf8Banner},
+               {"C", kBanner},
+               {"UTF-8", kUtf8Banner}};  // a locale the system lacks, named for its charset
   for (const auto& c : cases) {
     for (const auto& [arguments, report] :
          {std::pair{std::vector<std::string>{}, kHelp},

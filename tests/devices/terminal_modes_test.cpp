@@ -235,6 +235,8 @@ TEST(TerminalTearDown, StackOverflowHandsTheTerminalBack) {
   const termios users = pty.Modes();
   const pid_t child = InChild([&] {
     Terminal terminal(pty.Device(), pty.Device());
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDERR_FILENO);  // a sanitizer's report of the overflow is expected
     Overflow(0);
   });
   ASSERT_GT(child, 0);

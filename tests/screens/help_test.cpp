@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "failure.h"
-#include "help/help_pages.h"
-#include "help/help_screens.h"
+#include "model/failure/failure.h"
+#include "model/input/keys.h"
+#include "screens/help/help_pages.h"
+#include "screens/help/help_screens.h"
 #include "test_bench.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "help/help_pages.h"
+#include "screens/help/help_pages.h"
 
-#include "console/palette.h"
+#include "model/screen/palette.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/screen_text.h"
+#include "model/screen/screen_text.h"
 
 // A help page: its label in the help menu, its title and the column where the title starts,
 // and its texts from row 6 down. A text's blanks before its words are written in its colour.

@@ -1,15 +1,15 @@
-#include "help/help_screens.h"
+#include "screens/help/help_screens.h"
 
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
-#include "console/palette.h"
-#include "console/print_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "help/help_pages.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/keys.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
+#include "screens/entry/entry.h"
+#include "screens/help/help_pages.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "letterhead/letterhead_screen.h"
+#include "screens/letterhead/letterhead_screen.h"
 
 #include <array>
 #include <string_view>
 
-#include "console/line_editor.h"
-#include "console/print_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "letterhead/centring.h"
-#include "letterhead/letterhead_form.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/line_editor.h"
+#include "model/letterhead/letterhead_form.h"
+#include "model/output/print_text.h"
+#include "screens/entry/entry.h"
+#include "screens/letterhead/centring.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "menu/main_menu.h"
+#include "screens/menu/main_menu.h"
 
 #include <string>
 
-#include "console/keys.h"
-#include "console/palette.h"
-#include "console/print_text.h"
-#include "console/screen_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/keys.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
+#include "model/screen/screen_text.h"
+#include "screens/entry/entry.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "report/report_screen.h"
+#include "screens/report/report_screen.h"
 
 #include <string>
 
-#include "console/line_editor.h"
-#include "console/palette.h"
-#include "console/print_text.h"
-#include "console/print_using.h"
-#include "console/screen_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "location_numbers.h"
-#include "report/proposal_printout.h"
-#include "software_equation.h"
+#include "model/equation/software_equation.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/line_editor.h"
+#include "model/masks/print_using.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
+#include "model/screen/screen_text.h"
+#include "screens/entry/entry.h"
+#include "screens/report/proposal_printout.h"
 
 namespace {
 

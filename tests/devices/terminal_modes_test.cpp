@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "console/screen.h"
+#include "devices/terminal/terminal.h"
+#include "model/screen/screen.h"
 #include "scoped_term.h"
 #include "tcsetattr_fault.h"
-#include "terminal/terminal.h"
 
 namespace {
 

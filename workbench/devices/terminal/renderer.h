@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
-#include "terminal/terminfo.h"
+#include "devices/terminal/terminfo.h"
+#include "model/screen/screen.h"
 
 struct TerminalSize {
   int rows;

@@ -28,13 +28,13 @@ void RaiseAfterNext(int signal) {
 // NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int tcsetattr(int fd, int action, const termios* modes) {
   using Function = int (*)(int, int, const termios*);
-  static const auto real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "tcsetattr"));
+  static const auto kReal = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "tcsetattr"));
   if (const int error = gFailWith; error != 0) {
     gFailWith = 0;
     errno = error;
     return -1;
   }
-  const int result = real(fd, action, modes);
+  const int result = kReal(fd, action, modes);
   if (const int signal = gRaise; signal != 0) {
     gRaise = 0;
     raise(signal);

@@ -5,6 +5,7 @@
 #include <hpdf_objects.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -156,7 +157,9 @@ void TypesetSheet(HPDF_Doc pdf, HPDF_Font font, const Lines& sheet) {
   HPDF_Page_SetFontAndSize(pdfPage, font, kFontSize);
   // Each character takes a tenth of an inch, as on the printer: the font's own advance is
   // narrowed to it, the glyphs with it, so that none reaches into the margin.
-  HPDF_Page_SetHorizontalScalling(pdfPage, 100 * kColumnWidth / HPDF_Page_TextWidth(pdfPage, "M"));
+  // (Rounded down, as the file writes it, so that 80 columns never pass the margin.)
+  const float scaling = 100 * kColumnWidth / HPDF_Page_TextWidth(pdfPage, "M");
+  HPDF_Page_SetHorizontalScalling(pdfPage, std::floor(scaling * 1000) / 1000);
   for (std::size_t line = 0; line < sheet.size(); ++line) {
     std::string_view text = sheet[line];
     text = text.substr(0, text.find_last_not_of(' ') + 1);

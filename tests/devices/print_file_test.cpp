@@ -134,39 +134,49 @@ unsigned UnclaimedMajor() {
 // Each cause made for real at LPT1.TXT, with the code the manual gives for it.
 TEST_F(PrintFileTest, EachCauseOfAFailedPageHasItsOwnCode) {
   const fs::path file = dir_ / "LPT1.TXT";
+  // Each row makes its cause and names the print file to print at.
   const struct {
     const char* cause;
     int code;
-    std::function<void()> make;
+    std::function<fs::path()> make;
     bool noFilesLeft = false;
   } cases[] = {
-      {"a directory", error::kPathFileAccessError, [&] { fs::create_directory(file); }},
-      {"a missing directory", error::kPathNotFound,
-       [&] { fs::create_symlink(dir_ / "no" / "LPT1.TXT", file); }},
-      {"a link to a missing file", error::kPathNotFound,
-       [&] { fs::create_symlink("gone/LPT1.TXT", file); }},
-      {"no file descriptors left", error::kTooManyFiles, [] {}, true},
+      {"a directory", error::kPathFileAccessError,
+       [&] {
+         fs::create_directory(file);
+         return file;
+       }},
+      {"a missing directory", error::kPathNotFound, [&] { return dir_ / "gone" / "LPT1.TXT"; }},
+      {"a dangling link", error::kPathNotFound,
+       [&] {
+         fs::create_symlink("gone/LPT1.TXT", file);
+         return file;
+       }},
+      {"no file descriptors left", error::kTooManyFiles, [&] { return file; }, true},
       {"a full device", error::kOutOfPaper,
-       [&] { ASSERT_EQ(::mknod(file.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0); }},
+       [&] {
+         EXPECT_EQ(::mknod(file.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+         return file;
+       }},
       {"a device with no driver", error::kDeviceUnavailable,
        [&] {
-         ASSERT_NE(UnclaimedMajor(), 0u);
-         ASSERT_EQ(::mknod(file.c_str(), S_IFCHR | 0666, ::makedev(UnclaimedMajor(), 0)), 0);
+         EXPECT_NE(UnclaimedMajor(), 0u);
+         EXPECT_EQ(::mknod(file.c_str(), S_IFCHR | 0666, ::makedev(UnclaimedMajor(), 0)), 0);
+         return file;
        }},
       {"a FIFO with no reader", error::kDeviceTimeout,
-       [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }},
+       [&] {
+         EXPECT_EQ(::mkfifo(file.c_str(), 0666), 0);
+         return file;
+       }},
   };
   for (const auto& c : cases) {
     fs::remove_all(file);
-    c.make();
-    PrintFilePort port(file.string());
-    int code;
-    if (c.noFilesLeft) {
-      const NoFileDescriptorsLeft noFiles;
-      code = FailureCodeOf([&] { port.Send("page\f\r\n"); });
-    } else {
-      code = FailureCodeOf([&] { port.Send("page\f\r\n"); });
-    }
+    PrintFilePort port(c.make().string());
+    std::optional<NoFileDescriptorsLeft> noFiles;
+    if (c.noFilesLeft) noFiles.emplace();
+    const int code = FailureCodeOf([&] { port.Send("page\f\r\n"); });
+    noFiles.reset();
     EXPECT_EQ(code, c.code) << c.cause;
   }
 }

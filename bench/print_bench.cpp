@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
-#include "encoding/text_encoding.h"
-#include "printing/print_file.h"
-#include "printing/print_pdf.h"
+#include "devices/printing/print_file.h"
+#include "devices/printing/print_pdf.h"
+#include "model/output/printer.h"
+#include "text/text_encoding.h"
 
 namespace {
 

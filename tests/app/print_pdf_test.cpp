@@ -1,4 +1,4 @@
-#include "printing/print_pdf.h"
+#include "devices/printing/print_pdf.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,13 +12,13 @@
 #include <sstream>
 #include <vector>
 
-#include "console/encoded_printer.h"
-#include "encoding/cp437.h"
-#include "failure.h"
+#include "devices/printing/print_file.h"
 #include "fakes.h"
-#include "printing/print_file.h"
-#include "report/proposal_printout.h"
+#include "model/failure/failure.h"
+#include "model/output/encoded_printer.h"
+#include "screens/report/proposal_printout.h"
 #include "temp_directory.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ports.h"
+#include "model/ports/ports.h"
 
 // Hears how the pages go out, so that the display can show a page that is slow to print and
 // mend a screen that a terminal used as the printer has written over.

@@ -1,4 +1,4 @@
-#include "printing/print_pdf.h"
+#include "devices/printing/print_pdf.h"
 
 #include <hpdf.h>
 #include <hpdf_doc.h>
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "encoding/cp437.h"
-#include "failure.h"
-#include "files/replace_file.h"
+#include "devices/files/replace_file.h"
+#include "model/failure/failure.h"
+#include "text/cp437.h"
 
 namespace {
 

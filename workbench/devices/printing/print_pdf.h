@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/text_encoding.h"
-#include "printing/print_file.h"
+#include "devices/printing/print_file.h"
+#include "text/text_encoding.h"
 
 // The font the PDF copy is typeset in and embeds: a monospaced TrueType font that has every
 // glyph of code page 437 (DejaVu Sans Mono, from where the build found it).

@@ -1,7 +1,7 @@
-#include "printing/printing_notice.h"
+#include "devices/printing/printing_notice.h"
 
-#include "console/palette.h"
-#include "console/print_text.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
 
 PrintingNotice::PrintingNotice(PrintFilePort& printFile, Terminal& terminal, const Screen& screen)
     : printFile_(printFile), terminal_(terminal), screen_(screen) {
@@ -14,7 +14,7 @@ PrintingNotice::~PrintingNotice() {
 
 void PrintingNotice::PageIsSlow() {
   shown_ = screen_;
-  shown_.SetColor(palette::kKey, palette::kBlack);
+  shown_.SetColor(palette::kPrompt, palette::kBackground);
   shown_.Locate(kRow, kColumn, 0);
   PrintText(shown_, {kText});
   terminal_.Show(shown_);

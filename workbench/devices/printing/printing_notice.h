@@ -1,7 +1,7 @@
 #pragma once
-#include "console/screen.h"
-#include "printing/print_file.h"
-#include "terminal/terminal.h"
+#include "devices/printing/print_file.h"
+#include "devices/terminal/terminal.h"
+#include "model/screen/screen.h"
 
 // What the terminal shows of the printer. A page that is slow to go out (a FIFO whose reader
 // is slow, a device) gets a line at the foot of the screen that says it is printing, shown over

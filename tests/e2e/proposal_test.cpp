@@ -152,8 +152,10 @@ TEST_F(Proposal, LetterheadAndPrintFileFollowTheLocalesCharset) {
     session.Type("y");
     ASSERT_TRUE(session.WaitForText(12, 1, "Enter 1st Line"));
     session.Type("Müller & Söhne\r1\r2\r3\r4\r");  // the terminal types UTF-8
+    // The question stays on its row while the lines are typed: the file read back is what
+    // tells the update is done.
+    EXPECT_TRUE(session.WaitForText(5, 33, "Müller & Söhne")) << c.locale;
     ASSERT_TRUE(session.WaitForText(11, 5, "This is what's on File!"));
-    EXPECT_EQ(session.Text(5, 33, 14), "Müller & Söhne") << c.locale;
     session.Type("n");
     ASSERT_TRUE(session.WaitForText(13, 20, kPrompt));
     session.Type("r");

@@ -1,0 +1,33 @@
+// KOVADRIN in a web page: the workbench compiled to WebAssembly, on the browser's devices.
+#include <exception>
+#include <string>
+
+#include "browser/browser_files.h"
+#include "browser/browser_terminal.h"
+#include "browser/page_calls.h"
+#include "console/console.h"
+#include "console/encoded_printer.h"
+#include "driver.h"
+#include "encoding/text_encoding.h"
+#include "workbench.h"
+
+int main() {
+  try {
+    BrowserTerminal terminal;
+    BrowserPrinter printFile;
+    // The page's files hold the bytes the terminal program writes under a UTF-8 locale.
+    EncodedPrinterPort printer(printFile, TextEncoding::kUtf8);
+    BrowserDirectory storage;
+    Console console(terminal, terminal, printer, storage);
+    console.fileEncoding = TextEncoding::kUtf8;
+    terminal.Show(console.screen);
+    Workbench workbench(console);
+    const int exitCode = RunWorkbench(workbench);
+    terminal.Present();  // the last screen stays in view
+    page::Ended(exitCode);
+    return exitCode;
+  } catch (const std::exception& problem) {
+    page::Fault(problem.what());
+    return 1;
+  }
+}

@@ -112,7 +112,7 @@
     lineHeight: 1,
     letterSpacing: 0,
     cursorBlink: true,
-    cursorStyle: 'underline',
+    cursorStyle: 'block',
     customGlyphs: true,
     drawBoldTextInBrightColors: false,
     allowTransparency: false,
@@ -126,6 +126,8 @@
   term.open(host);
 
   let cursorVisible = true;
+  let bells = 0;
+  term.onBell(() => ++bells);
   const followCursorMode = (final, visible) =>
     term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
       if (params.some((param) => param === 25)) cursorVisible = visible;
@@ -264,7 +266,11 @@
       print: () => {},
       printErr: (text) => console.warn(text),
       onAbort: (what) => showFault(`the program failed (${what}).`),
-    }).catch((error) => showFault(String(error && error.message || error)));
+    })
+      // Run asynchronously, main's promise settles when the workbench ends, or rejects with
+      // whatever stopped it (a WebAssembly trap, an exception of the page's own calls).
+      .then((module) => module.ccall('main', 'number', [], [], { async: true }))
+      .catch((error) => showFault(String(error && error.message || error)));
     term.focus();
   };
   window.addEventListener('error', (event) => {
@@ -284,7 +290,7 @@
     document.body.appendChild(link);
     link.click();
     link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   };
   const withStoredFile = (name, action) => {
     try {
@@ -350,7 +356,8 @@
 
   window.kovadrin = {
     // The 25 rows of 80 characters as shown, each cell's PC colours (0 to 15; -1 for the
-    // terminal's default) and blink, and the cursor (row and column from 1).
+    // terminal's default) and blink, the bells rung so far, and the cursor (row and column
+    // from 1, whether it shows, its shape).
     screen: () => {
       const buffer = term.buffer.active;
       const rows = [];
@@ -378,9 +385,11 @@
       }
       return {
         rows, fg, bg, blink,
+        bells,
         cursor: {
           row: buffer.cursorY + 1,
-          column: buffer.cursorX + 1,
+          // After the last column the emulator waits to wrap; the cursor stands on column 80.
+          column: Math.min(buffer.cursorX + 1, kColumns),
           visible: cursorVisible,
           shape: term.options.cursorStyle,
         },

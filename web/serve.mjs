@@ -16,8 +16,9 @@ const kTypes = {
 };
 
 // Starts serving `folder`; resolves to the server and its address once it listens. Every
-// request is passed to `onRequest` (its method and path) first, when given.
-export function serve(folder, port = 0, onRequest = null) {
+// request is passed to `onRequest` (its method and path) first, when given; `headers` are
+// sent with every file.
+export function serve(folder, { port = 0, onRequest = null, headers = {} } = {}) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     if (onRequest) onRequest(request.method, request.url);
@@ -32,6 +33,7 @@ export function serve(folder, port = 0, onRequest = null) {
       response.writeHead(200, {
         'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        ...headers,
       });
       response.end(body);
     } catch {
@@ -48,6 +50,6 @@ export function serve(folder, port = 0, onRequest = null) {
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [folder, port] = process.argv.slice(2);
-  const { address } = await serve(folder || '.', Number(port || 8080));
+  const { address } = await serve(folder || '.', { port: Number(port || 8080) });
   console.log(`KOVADRIN is served at ${address} (Ctrl-C stops the server)`);
 }

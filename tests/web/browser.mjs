@@ -13,6 +13,7 @@ const puppeteer = require('puppeteer-core');
 const { serve } = await import(join(kSourceDir, 'web', 'serve.mjs'));
 
 export const kSiteDir = process.env.KOVADRIN_SITE || join(kSourceDir, 'build-web', 'site');
+export const kPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
 export const kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS";
 
 // The switches that keep chromium off the network (the tests run without one) and alone.
@@ -25,7 +26,11 @@ const kChromiumArgs = [
 
 export async function startBrowser() {
   const requests = [];
-  const { server, address } = await serve(kSiteDir, 0, (method, url) => requests.push(url));
+  // The policy is sent as a header too, so the page is held to it whatever its own markup says.
+  const { server, address } = await serve(kSiteDir, {
+    onRequest: (method, url) => requests.push(url),
+    headers: { 'Content-Security-Policy': kPolicy },
+  });
   const profile = mkdtempSync(join(tmpdir(), 'kovadrin-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',

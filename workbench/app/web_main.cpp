@@ -24,6 +24,7 @@ int main() {
     Workbench workbench(console);
     const int exitCode = RunWorkbench(workbench);
     terminal.Present();  // the last screen stays in view
+    terminal.Restore();
     page::Ended(exitCode);
     return exitCode;
   } catch (const std::exception& problem) {

@@ -13,6 +13,7 @@ namespace {
 constexpr TerminalSize kGridSize{Screen::kRows, Screen::kColumns};
 // Pasted text arrives bracketed, as on a terminal, so that it is typed into entries only.
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 std::chrono::milliseconds Since(double milliseconds) {
   return std::chrono::milliseconds(
@@ -30,6 +31,12 @@ void BrowserTerminal::Present() {
   }
   frame += renderer_.Frame(*screen_, kGridSize);
   if (!frame.empty()) page::Write(frame);
+}
+
+void BrowserTerminal::Restore() {
+  if (screen_ == nullptr) return;
+  page::Write(renderer_.Farewell() + std::string(kPasteOff));
+  screen_ = nullptr;
 }
 
 Keystroke BrowserTerminal::PollKey() {

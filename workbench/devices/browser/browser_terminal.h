@@ -15,6 +15,9 @@ class BrowserTerminal final : public KeyboardPort, public ClockPort {
   void Show(const Screen& screen) { screen_ = &screen; }
   // Draws the changes of the screen since the last frame.
   void Present();
+  // Ends the showing as a terminal is handed back: default colours and cursor shape, the
+  // cursor below the grid, pastes no longer bracketed. The last screen stays in view.
+  void Restore();
 
   // KeyboardPort
   Keystroke PollKey() override;

@@ -180,7 +180,13 @@
 
   const page = {
     clockRate,
-    write: (bytes) => term.write(bytes),
+    write: (bytes) => {
+      // The first frame's time is marked for the benchmarks (bench/web_bench.mjs).
+      if (performance.getEntriesByName('kovadrin-first-frame').length === 0)
+        term.write(bytes, () => requestAnimationFrame(() => performance.mark('kovadrin-first-frame')));
+      else
+        term.write(bytes);
+    },
     takeInput: () => {
       if (input.length === 0) return new Uint8Array(0);
       const total = input.reduce((sum, bytes) => sum + bytes.length, 0);
@@ -253,7 +259,8 @@
   };
 
   let running = false;
-  const start = () => {
+  // Starts the workbench; the module loads while `ready` (the first visit's letterhead) comes.
+  const start = (ready = Promise.resolve()) => {
     exitCode = null;
     endedBox.hidden = true;
     faultBox.hidden = true;
@@ -261,15 +268,16 @@
     term.reset();
     cursorVisible = true;
     running = true;
-    createKovadrin({
+    const loaded = createKovadrin({
       page,
       print: () => {},
       printErr: (text) => console.warn(text),
       onAbort: (what) => showFault(`the program failed (${what}).`),
-    })
+    });
+    Promise.all([loaded, ready])
       // Run asynchronously, main's promise settles when the workbench ends, or rejects with
       // whatever stopped it (a WebAssembly trap, an exception of the page's own calls).
-      .then((module) => module.ccall('main', 'number', [], [], { async: true }))
+      .then(([module]) => module.ccall('main', 'number', [], [], { async: true }))
       .catch((error) => showFault(String(error && error.message || error)));
     term.focus();
   };
@@ -279,7 +287,7 @@
   window.addEventListener('unhandledrejection', (event) => {
     if (running) showFault(String(event.reason && event.reason.message || event.reason));
   });
-  document.getElementById('restart').addEventListener('click', start);
+  document.getElementById('restart').addEventListener('click', () => start());
 
   // ---- The file buttons.
 
@@ -401,5 +409,5 @@
     exited: () => exitCode,
   };
 
-  seedLetterhead().then(start);
+  start(seedLetterhead());
 })();

@@ -136,18 +136,25 @@
   followCursorMode('h', true);
   followCursorMode('l', false);
 
-  // The grid scales with the window: the largest font size whose 80x25 cells fit.
+  // The grid scales with the window: the largest font size whose 80x25 cells fit. Cells take
+  // whole device pixels, so the size found by proportion is stepped down until the grid fits.
   const fitGrid = () => {
     const screenElement = term.element && term.element.querySelector('.xterm-screen');
     if (!screenElement) return;
-    const size = term.options.fontSize;
-    const width = screenElement.offsetWidth || 1;
-    const height = screenElement.offsetHeight || 1;
-    const scale = Math.min(host.clientWidth / width, host.clientHeight / height);
-    const fitted = Math.max(6, Math.floor(size * scale * 10) / 10);
-    if (Math.abs(fitted - size) >= 0.1) term.options.fontSize = fitted;
+    const fits = () => screenElement.offsetWidth <= host.clientWidth &&
+      screenElement.offsetHeight <= host.clientHeight;
+    const scale = Math.min(host.clientWidth / (screenElement.offsetWidth || 1),
+      host.clientHeight / (screenElement.offsetHeight || 1));
+    let size = Math.max(6, Math.floor(term.options.fontSize * scale * 2) / 2);
+    term.options.fontSize = size;
+    while (!fits() && size > 6) {
+      size -= 0.5;
+      term.options.fontSize = size;
+    }
   };
   new ResizeObserver(() => fitGrid()).observe(host);
+  // A click or a selection anywhere on the grid leaves the keys with the workbench.
+  host.addEventListener('mouseup', () => setTimeout(() => term.focus(), 0), true);
 
   // ---- Keys and pastes: the bytes xterm.js sends, kept until the workbench takes them.
 

@@ -237,10 +237,52 @@ describe('the page in the browser', () => {
       { timeout: 5000 }, before.bells + 2);
     assert.equal(await page.evaluate(() => document.activeElement.className),
       'xterm-helper-textarea');
+    // Ctrl-C copies text selected with the mouse and stays with the page.
+    const grid = await page.$eval('.xterm-screen', (element) => {
+      const box = element.getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width / 80, height: box.height / 25 };
+    });
+    const cellCentre = (row, column) => [grid.left + (column - 0.5) * grid.width,
+      grid.top + (row - 0.5) * grid.height];
+    await page.mouse.move(...cellCentre(16, 10));
+    await page.mouse.down();
+    await page.mouse.move(...cellCentre(16, 18), { steps: 5 });
+    await page.mouse.up();
+    await page.evaluate(() => {
+      document.addEventListener('copy', (event) => { window.copied = true; }, { once: true });
+    });
+    await pressKey(page, 'Control+C');
+    await page.waitForFunction(() => window.copied === true, { timeout: 5000 });
+    await settle(page);
+    assert.equal(await page.evaluate(() => window.kovadrin.exited()), null);
+    await page.mouse.click(...cellCentre(20, 1));
     // Ctrl-C in an entry is a Break: the workbench ends.
     await pressKey(page, 'Control+C');
     await page.waitForFunction(() => window.kovadrin.exited() === 130, { timeout: 5000 });
     assert.equal(await page.evaluate(() => window.notReloaded), true);
+  });
+
+  test('the grid scales with the window, never reflowed', async () => {
+    const { page } = await freshWorkbench();
+    await waitForMainMenu(page);
+    const grid = () => page.$eval('.xterm-screen', (element) => {
+      const box = element.getBoundingClientRect();
+      return { left: box.left, right: box.right, top: box.top, bottom: box.bottom };
+    });
+    const wide = await grid();
+    for (const [width, height] of [[640, 420], [1600, 1000]]) {
+      await page.setViewport({ width, height });
+      await page.waitForFunction(
+        (w) => document.querySelector('.xterm-screen').getBoundingClientRect().right <= w &&
+          document.querySelector('.xterm-screen').getBoundingClientRect().width > w * 0.8,
+        { timeout: 5000 }, width);
+      const box = await grid();
+      assert.ok(box.left >= 0 && box.top >= 0 && box.bottom <= height, JSON.stringify(box));
+      assert.notEqual(box.right - box.left, wide.right - wide.left);
+      const screen = await screenOf(page);
+      assert.equal(screen.rows.length, 25);
+      assert.equal(screen.rows[12].substr(19, kPrompt.length), kPrompt);
+    }
   });
 
   test('a paste types into an entry and is ignored at a menu', async () => {

@@ -16,7 +16,8 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-scripts/naming.sh build workbench counter tests bench
+scripts/includes.sh
+scripts/naming.sh build text workbench counter tests bench
 scripts/web.sh test build
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON
 scripts/fuzz.sh 20

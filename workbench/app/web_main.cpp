@@ -2,14 +2,14 @@
 #include <exception>
 #include <string>
 
-#include "browser/browser_files.h"
-#include "browser/browser_terminal.h"
-#include "browser/page_calls.h"
-#include "console/console.h"
-#include "console/encoded_printer.h"
-#include "driver.h"
-#include "encoding/text_encoding.h"
-#include "workbench.h"
+#include "app/driver.h"
+#include "devices/browser/browser_files.h"
+#include "devices/browser/browser_terminal.h"
+#include "devices/browser/page_calls.h"
+#include "model/output/encoded_printer.h"
+#include "model/ports/console.h"
+#include "state/workbench.h"
+#include "text/text_encoding.h"
 
 int main() {
   try {

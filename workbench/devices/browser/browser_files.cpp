@@ -1,10 +1,10 @@
-#include "browser/browser_files.h"
+#include "devices/browser/browser_files.h"
 
 #include <cstddef>
 #include <utility>
 
-#include "browser/page_calls.h"
-#include "failure.h"
+#include "devices/browser/page_calls.h"
+#include "model/failure/failure.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ports.h"
+#include "model/ports/ports.h"
 
 // The page's files live in the browser's storage for the page's origin: FILE.DAT there is the
 // workbench's letterhead file, LPT1.TXT its print file.

@@ -1,11 +1,11 @@
-#include "browser/browser_terminal.h"
+#include "devices/browser/browser_terminal.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
 
-#include "browser/page_calls.h"
+#include "devices/browser/page_calls.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "console/ports.h"
-#include "console/screen.h"
-#include "terminal/key_decoder.h"
-#include "terminal/renderer.h"
+#include "devices/terminal/key_decoder.h"
+#include "devices/terminal/renderer.h"
+#include "model/ports/ports.h"
+#include "model/screen/screen.h"
 
 // The keyboard, clock and display of the workbench in a web page. The page's terminal
 // emulator is the display: the terminal's renderer turns the screen into the bytes that show

@@ -1,11 +1,11 @@
-#include "browser/page_calls.h"
+#include "devices/browser/page_calls.h"
 
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <memory>
 
-#include "failure.h"
+#include "model/failure/failure.h"
 
 // Each call hands over to Module.page, the page's half (web/kovadrin.js). Bytes cross as
 // copies out of the WebAssembly memory; bytes the page returns are copied into a buffer

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ports.h"
+#include "model/ports/ports.h"
 
 // The calls between the workbench compiled to WebAssembly and the page around it. The page
 // keeps the terminal emulator, the typed bytes, the clock and the browser's storage; the

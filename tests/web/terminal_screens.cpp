@@ -33,7 +33,7 @@ constexpr const char* kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS"
 
 // The bytes xterm sends for each key, as xterm.js does in the page.
 const std::map<std::string, std::string>& KeyBytes() {
-  static const std::map<std::string, std::string> keys = {
+  static const std::map<std::string, std::string> kKeys = {
       {"Enter", "\r"},
       {"Escape", "\x1b"},
       {"Tab", "\t"},
@@ -68,7 +68,7 @@ const std::map<std::string, std::string>& KeyBytes() {
       {"Control+ArrowLeft", "\x1b[1;5D"},
       {"Control+ArrowRight", "\x1b[1;5C"},
   };
-  return keys;
+  return kKeys;
 }
 
 // ANSI colour numbers to PC ones: red and blue swap places; -1 (the default) stays.

@@ -11,6 +11,10 @@ packages=(
   libhpdf-dev fonts-dejavu-core poppler-utils
   groff-base man-db dpkg-dev file
 )
+# The web page: its compiler and the browser of its tests; npm fetches the page's pinned
+# packages (a node installed from elsewhere brings its own npm).
+packages+=(emscripten chromium)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #include "text/grapheme.h"
 
+#ifndef KIT_WITHOUT_UTF8PROC
 #include <utf8proc.h>
+#endif
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +14,7 @@ namespace {
 
 constexpr char kUnknownCharacter = '?';
 
-bool IsControl(char32_t codePoint) {
+[[maybe_unused]] bool IsControl(char32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
 }
 
@@ -24,6 +26,11 @@ char Cp437CodeOf(char32_t codePoint) {
 
 }  // namespace
 
+#ifdef KIT_WITHOUT_UTF8PROC
+bool Grapheme::JoinedBy(char32_t) const {
+  return false;
+}
+#else
 bool Grapheme::JoinedBy(char32_t next) const {
   if (IsControl(codePoints_[0]) || IsControl(next)) return false;
   // The break rules need the state of every step from the start of the character.
@@ -34,6 +41,7 @@ bool Grapheme::JoinedBy(char32_t next) const {
   return !utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(codePoints_[count_ - 1]),
                                            static_cast<utf8proc_int32_t>(next), &state);
 }
+#endif
 
 void Grapheme::Add(char32_t next) {
   if (count_ == kKept) {
@@ -43,6 +51,11 @@ void Grapheme::Add(char32_t next) {
   codePoints_[count_++] = next;
 }
 
+#ifdef KIT_WITHOUT_UTF8PROC
+char Grapheme::Cp437Code() const {
+  return overlong_ ? kUnknownCharacter : Cp437CodeOf(codePoints_[0]);
+}
+#else
 char Grapheme::Cp437Code() const {
   if (overlong_) return kUnknownCharacter;
   if (count_ == 1 && codePoints_[0] < 0x80) return static_cast<char>(codePoints_[0]);
@@ -64,3 +77,4 @@ char Grapheme::Cp437Code() const {
   if (composed != 1) return kUnknownCharacter;
   return Cp437CodeOf(static_cast<char32_t>(decomposed[0]));
 }
+#endif

@@ -165,7 +165,8 @@
     input.push(bytes);
     if (wake) wake();
   };
-  term.onData((data) => queueInput(encoder.encode(data)));
+  // Composed (NFC) here, so that a letter and its combining accent are one character.
+  term.onData((data) => queueInput(encoder.encode(data.normalize('NFC'))));
   term.onBinary((data) => queueInput(storedToBytes(data)));
 
   // Keys the browser would take for itself (Ctrl-S, F1, F5, Tab, Ctrl-C) are the workbench's

@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the kit needs to build, run and test, where they are missing.
+# Installs the Debian packages the kit needs, where they are missing; asks for nothing (and so
+# for no sudo) when all are there.
+#   install-deps.sh run    what building the two programs needs (scripts/run.sh)
+#   install-deps.sh [test] that and what the tests, checks, fuzzing and packaging need
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config git
+run_packages=(
+  build-essential cmake pkg-config
+  libncurses-dev
+  libhpdf-dev
+)
+test_packages=(
+  git
   libgtest-dev googletest
   clang clang-format clang-tidy libclang-rt-14-dev
   libvterm-dev faketime tmux
-  libncurses-dev
-  libhpdf-dev poppler-utils
-  groff-base man-db dpkg-dev file
+  poppler-utils
+  groff-base man-db dpkg-dev file lintian
 )
+
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

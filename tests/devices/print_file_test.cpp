@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "console/printer.h"
+#include "device_node.h"
 #include "failure.h"
 #include "fakes.h"
 #include "temp_directory.h"
@@ -96,8 +97,9 @@ TEST_F(PrintFileTest, FileThatCannotBeOpenedIsADeviceError) {
   EXPECT_EQ(FailureCodeOf([&] { directory.Send("x\f\r\n"); }), error::kDeviceIoError);
 }
 
-TEST(PrintFile, FullDeviceIsOutOfPaper) {
-  PrintFilePort port("/dev/full");
+TEST_F(PrintFileTest, FullDeviceIsOutOfPaper) {
+  if (!MakeCharacterDevice(dir_ / "full", kFullDevice)) GTEST_SKIP() << "no device node here";
+  PrintFilePort port((dir_ / "full").string());
   EXPECT_EQ(FailureCodeOf([&] { port.Send("page\r\n\f\r\n"); }), error::kOutOfPaper);
 }
 

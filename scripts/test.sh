@@ -17,7 +17,8 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_WERROR=ON
-scripts/naming.sh build workbench counter tests bench
+scripts/includes.sh
+scripts/naming.sh build text workbench counter tests bench
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=ON
 scripts/fuzz.sh 20
 scripts/naming.sh build-fuzz fuzz

@@ -1,4 +1,4 @@
-#include "files/letterhead_file.h"
+#include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "device_node.h"
-#include "failure.h"
 #include "fakes.h"
-#include "letterhead/letterhead_form.h"
+#include "model/failure/failure.h"
+#include "model/letterhead/letterhead_form.h"
 #include "temp_directory.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
+#include "model/failure/failure.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ TEST(Manual, EnvironmentNamesEveryVariableTheProgramReads) {
     std::vector<std::string> sources;
     std::set<std::string> readByTheLibrary;
   } programs[] = {
-      {"KOVADRIN.1", {"workbench"}, {"LC_ALL", "LC_CTYPE", "LANG", "TZ"}},
-      {"VENTRIK.1", {"counter", "workbench/text"}, {"LC_ALL", "LC_CTYPE", "LANG"}},
+      {"KOVADRIN.1", {"workbench", "text"}, {"LC_ALL", "LC_CTYPE", "LANG", "TZ"}},
+      {"VENTRIK.1", {"counter", "text"}, {"LC_ALL", "LC_CTYPE", "LANG"}},
   };
   for (const auto& program : programs) {
     const std::string section =

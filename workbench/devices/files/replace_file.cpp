@@ -1,4 +1,4 @@
-#include "files/replace_file.h"
+#include "devices/files/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "failure.h"
-#include "files/open_file.h"
+#include "devices/files/open_file.h"
+#include "model/failure/failure.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the kit needs, where they are missing; asks for nothing (and so
 # for no sudo) when all are there.
-#   install-deps.sh run    what building the two programs needs (scripts/run.sh)
+#   install-deps.sh run    what building and running the two programs needs (scripts/run.sh)
 #   install-deps.sh [test] that and what the tests, checks, fuzzing and packaging need
 set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config
   libncurses-dev
-  libhpdf-dev
+  libhpdf-dev fonts-dejavu-core
 )
 test_packages=(
   git

@@ -41,7 +41,7 @@ echo none >"$work/installed"
 run_script
 asked=$(sed -n 's/^\(sudo \)\{0,1\}apt-get install -y -qq //p' "$work/calls" | tr ' ' '\n' | sort)
 [ -n "$asked" ] || fail "run.sh installed nothing when nothing was there: $(cat "$work/calls")"
-for needed in cmake libhpdf-dev libncurses-dev pkg-config; do
+for needed in cmake libhpdf-dev libncurses-dev pkg-config fonts-dejavu-core; do
   grep -qxF "$needed" <<<"$asked" || fail "run.sh does not install $needed"
 done
 for tool in clang clang-tidy clang-format googletest libgtest-dev libvterm-dev faketime tmux \

@@ -18,6 +18,10 @@ test_packages=(
   poppler-utils
   groff-base man-db dpkg-dev file lintian
 )
+# The web page: its compiler and the browser of its tests; npm fetches the page's pinned
+# packages (a node installed from elsewhere brings its own npm).
+test_packages+=(emscripten chromium)
+command -v npm >/dev/null || test_packages+=(npm)
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;

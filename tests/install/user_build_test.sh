@@ -45,7 +45,7 @@ for needed in cmake libhpdf-dev libncurses-dev pkg-config fonts-dejavu-core; do
   grep -qxF "$needed" <<<"$asked" || fail "run.sh does not install $needed"
 done
 for tool in clang clang-tidy clang-format googletest libgtest-dev libvterm-dev faketime tmux \
-    poppler-utils lintian git; do
+    poppler-utils lintian git emscripten chromium npm; do
   grep -qxF "$tool" <<<"$asked" && fail "run.sh installs $tool, which only the tests need"
 done
 grep -q '^sudo apt-get install' "$work/calls" || fail "run.sh installs without sudo as a user"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build (with the web page in a real
 # browser against it), once under AddressSanitizer and UndefinedBehaviorSanitizer; then runs
-# each fuzz target briefly. The naming convention is checked on every source.
+# each fuzz target briefly. The naming convention is checked on every source. Here, unlike in a
+# user's build, every compiler warning is an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,10 +16,10 @@ run_suite() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_WERROR=ON
 scripts/includes.sh
 scripts/naming.sh build text workbench counter tests bench
 scripts/web.sh test build
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON
+run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=ON
 scripts/fuzz.sh 20
 scripts/naming.sh build-fuzz fuzz

@@ -20,8 +20,11 @@ if [ ! -f web/node_modules/.package-lock.json ] ||
   (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 
+# Warnings are errors when the page is built for the tests, as in every test build.
+werror=OFF
+[ "${1:-}" = test ] && werror=ON
 emcmake cmake -S . -B build-web -DKIT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS=-fexceptions >/dev/null
+  -DKIT_WERROR=$werror -DCMAKE_CXX_FLAGS=-fexceptions >/dev/null
 cmake --build build-web -j "$(nproc)" --target KOVADRIN
 sysroot=$(em++ --cflags | tr ' ' '\n' | sed -n 's/^--sysroot=//p')
 NAMING_CLANG_ARGS="--target=wasm32-unknown-emscripten --sysroot=$sysroot" \

@@ -98,7 +98,7 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
     for (std::uint64_t done = 0; done < size;) {
       const bool joinable = pieceIndex < kJoinPoints;
       if (joinable && joinWith && pieceIndex < joinWith->size() &&
-          scan.state.SameCourseAs((*joinWith)[pieceIndex])) {
+          scan.state.course == (*joinWith)[pieceIndex].course) {
         scan.joinedAt = pieceIndex;
         return scan;
       }

@@ -14,8 +14,8 @@ struct SourceCounts {
 
 // The ways of sorting 64 bytes into character classes. Each gives the same counts; the vector
 // ones are faster. The portable one also handles the short tail of every block. The lanes kernel
-// scans eight slices of a block side by side and joins them.
-enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes };
+// scans eight slices of a block in the lanes of AVX-512 registers.
+enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes, kNeon };
 
 // The kernels this processor can run, the portable one first and the fastest last.
 std::vector<ClassifyKernel> SupportedKernels();

@@ -63,12 +63,7 @@ constexpr int CountCheckpoints(std::size_t steps) {
   return count;
 }
 
-// Slices are at most this long: long enough that the rescans at the joins cost little, short
-// enough that a block's slices stay within the second-level cache.
-inline constexpr std::size_t kMaxSlice = 16 * 1024;
-// Blocks shorter than their slices of this length are counted by the single scan.
-inline constexpr std::size_t kMinSlice = 512;
-inline constexpr int kSliceCheckpoints = CountCheckpoints(kMaxSlice / kSliceChunk);
+inline constexpr int kSliceCheckpoints = CountCheckpoints(kSlices.most / kSliceChunk);
 
 // One slice of a record of slices scanned side by side, seen as a guessed scan. The record holds
 // `checkpointCount`, `chunksBefore[i]` and `StateAt(slice, i)` for its checkpoints, and
@@ -97,11 +92,11 @@ struct GuessedSlice {
 // byte, and the rescans of the joins.
 template <int kSlices, typename Record, typename ScanSlices>
 bool CountBlockInSlices(ScanState& state, const unsigned char* bytes, std::size_t size,
-                        BlockCounter single, ScanSlices scanSlices) {
+                        BlockCounter single, ScanSlices scanSlices, SliceSizes sizes) {
   std::size_t done = 0;
-  while (size - done >= kSlices * kMinSlice) {
+  while (size - done >= kSlices * sizes.least) {
     const std::size_t slice =
-        std::min(kMaxSlice, (size - done) / kSlices / kSliceChunk * kSliceChunk);
+        std::min(sizes.most, (size - done) / kSlices / kSliceChunk * kSliceChunk);
     const unsigned char* block = bytes + done;
     Record record;
     if (!scanSlices(state.course, block, slice, record)) {
@@ -119,7 +114,7 @@ bool CountBlockInSlices(ScanState& state, const unsigned char* bytes, std::size_
       truth = JoinGuessedScan(truth, GuessedSlice<Record>{record, at, slice}, scanOn).state;
     }
     state = truth;
-    done += kSlices * slice;
+    done += static_cast<std::size_t>(kSlices) * slice;
   }
   return done == size || single(state, bytes + done, size - done);
 }

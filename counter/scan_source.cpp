@@ -245,8 +245,11 @@ PartScan ScanMappedFile(const MappedFile& file, std::uint64_t splitFrom) {
 }  // namespace
 
 std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
+  return ScanSourceWith(fd, options, BlockCounterFor(options.kernel));
+}
+
+std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count) {
   const std::size_t blockSize = std::max<std::size_t>(options.blockSize, 1);
-  const BlockCounter count = BlockCounterFor(options.kernel);
   ScanState state;
   struct stat status {};
   const off_t begin = lseek(fd, 0, SEEK_CUR);

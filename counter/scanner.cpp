@@ -497,7 +497,9 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
     case ClassifyKernel::kAvx512:
       return CountBlockAvx512;
     case ClassifyKernel::kAvx512Lanes:
-      return CountBlockInLanes;
+      return [](ScanState& state, const unsigned char* bytes, std::size_t size) {
+        return CountBlockInLanes(state, bytes, size);
+      };
 #endif
 #ifdef COUNTER_HAS_NEON_KERNEL
     case ClassifyKernel::kNeon:

@@ -332,9 +332,10 @@ struct LaneRecord {
 
 }  // namespace
 
-bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size) {
+bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size,
+                       SliceSizes sizes) {
   return CountBlockInSlices<kLanes, LaneRecord>(
-      state, bytes, size, BlockCounterFor(ClassifyKernel::kAvx512), ScanLanes);
+      state, bytes, size, BlockCounterFor(ClassifyKernel::kAvx512), ScanLanes, sizes);
 }
 
 #endif

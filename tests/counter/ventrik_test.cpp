@@ -525,7 +525,8 @@ TEST_F(VentrikTest, AnOutputThatCannotBeWrittenFailsWithAMessage) {
   WriteFile("prog.bas", "10 END\r\n");
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog.bas"}, {}}) {
     for (const std::string output : {"/dev/full", ""}) {
-      const Outcome run = RunWith(arguments, {.locale = "C", .stdoutPath = output, .environment = {}});
+      const Outcome run =
+          RunWith(arguments, {.locale = "C", .stdoutPath = output, .environment = {}});
       const std::string reason = output.empty() ? "Bad file descriptor" : "No space left on device";
       EXPECT_EQ(run.output, "VENTRIK: write error: " + reason + "\n") << output;
       EXPECT_EQ(run.exitCode, 1) << output;

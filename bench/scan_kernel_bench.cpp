@@ -1,8 +1,9 @@
 // Times each scan kernel over a BASIC file held in memory, one thread, in the blocks the file
 // reader hands over (or in blocks of the given size, to see how short ones fare). Prints the median
 // throughput of several runs (and the best, which a busy machine disturbs least) and the counts,
-// which must agree between kernels.
+// which must agree between kernels. With --kernels it names the kernels this processor runs.
 //   scan_kernel_bench FILE [runs, default 7] [block size in bytes]
+//   scan_kernel_bench --kernels
 #include <stdio.h>
 
 #include <algorithm>
@@ -31,6 +32,10 @@ SourceCounts ScanInBlocks(BlockCounter count, const std::string& file, std::size
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--kernels") {
+    for (const ClassifyKernel kernel : SupportedKernels()) printf("%s\n", KernelName(kernel));
+    return 0;
+  }
   if (argc < 2) {
     fprintf(stderr, "usage: scan_kernel_bench FILE [runs] [block size]\n");
     return 2;

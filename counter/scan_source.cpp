@@ -20,7 +20,7 @@
 // A pipe, a FIFO or a device is read block by block. A regular file is mapped in windows of
 // bounded size, unmapped as soon as they are counted, so memory stays small whatever the file's
 // size and no byte is copied; what the file gains after the scan began is read at the end. A large
-// file is scanned in parts by two processes, and the parts are joined exactly (see JoinParts).
+// file is scanned in parts by two processes, and the parts are joined exactly (scan_join.h).
 
 namespace {
 

@@ -29,7 +29,8 @@ SourceCounts CountInBlocks(BlockCounter count, std::string_view file, std::size_
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // The first byte chooses the blocks, the second the slices of the lanes kernel.
-  const std::size_t blockSize = data[0] < 128 ? 1 + data[0] : 64 * std::size_t{data[0]};
+  // (Blocks of a few bytes all end in the portable scan of a short tail, whatever the kernel.)
+  const std::size_t blockSize = 1 + 5 * std::size_t{data[0]};
   const std::size_t slice = 64 * (1 + std::size_t{data[1]} % 8);
   const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
   const SourceCounts expected = ReferenceScan(file);

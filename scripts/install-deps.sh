@@ -10,6 +10,7 @@ packages=(
   libncurses-dev
   libhpdf-dev poppler-utils
   groff-base man-db dpkg-dev file
+  g++-aarch64-linux-gnu qemu-user
 )
 
 missing=()

@@ -381,9 +381,11 @@ template <Isa kIsa>
 template <Isa kIsa>
 [[gnu::always_inline]] inline ChunkWalk BeginWalk(const ScanCourse& course,
                                                   const ChunkMasks& masks) {
-  ChunkWalk walk{.rest = ~std::uint64_t{0}, .rArmed = course.rArmed, .eArmed = course.eArmed};
-  if (course.commentDepth != 0) {
-    walk.depth = course.commentDepth;
+  // The course taken apart and put together whole (see ScanCourse); the letter is the count's.
+  [[maybe_unused]] const auto& [rArmed, eArmed, hasLetter, commentDepth] = course;
+  ChunkWalk walk{.rest = ~std::uint64_t{0}, .rArmed = rArmed, .eArmed = eArmed};
+  if (commentDepth != 0) {
+    walk.depth = commentDepth;
     const std::uint64_t end = CommentEnd<kIsa>(masks, ~std::uint64_t{0}, walk.depth);
     walk.lineEnds = end;
     walk.rest = ~((end << 1) - 1);
@@ -397,17 +399,14 @@ template <Isa kIsa>
 template <Isa kIsa>
 [[gnu::always_inline]] inline void EndWalk(ScanState& state, const ChunkMasks& masks,
                                            const ChunkWalk& walk) {
-  state.course.rArmed = walk.rArmed != 0;
-  state.course.eArmed = walk.eArmed != 0;
-  state.course.commentDepth = walk.depth;
   const std::uint64_t lineEnds = walk.lineEnds | (masks.lineEnd & walk.outside);
   const std::uint64_t letters = masks.countedLetter & walk.outside;
-  state.counts.colons += BitCount<kIsa>((masks.colon & walk.outside));
+  state.counts.colons += BitCount<kIsa>(masks.colon & walk.outside);
   bool letterPending = false;
   const std::uint64_t counted =
       StopsAfterStarts(letters, lineEnds, std::uint64_t{state.course.hasLetter}, letterPending);
-  state.counts.lines += BitCount<kIsa>((counted));
-  state.course.hasLetter = letterPending;
+  state.counts.lines += BitCount<kIsa>(counted);
+  state.course = {walk.rArmed != 0, walk.eArmed != 0, letterPending, walk.depth};
 }
 
 // Runs the counting rules over one chunk. False once the end-of-file byte has been met.

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "terminal/key_decoder.h"
+#include "devices/terminal/key_decoder.h"
 
 namespace {
 

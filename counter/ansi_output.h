@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "encoding/text_encoding.h"
+#include "text/text_encoding.h"
 
 // Screen control by ANSI escape sequences. Every call writes its bytes to standard output at
 // once, unbuffered, so escape sequences and texts leave in program order. Texts are code page

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "encoding/text_encoding.h"
+#include "text/text_encoding.h"
 
 // The file name: the first argument exactly as the shell passed it; empty when there is none.
 // Further arguments are ignored, and a name starting with "-" is still a file name.

@@ -1,5 +1,5 @@
 #include "command_line.h"
-#include "encoding/text_encoding.h"
+#include "text/text_encoding.h"
 
 int main(int argc, char** argv) {
   return RunCounter(argc, argv, LocaleTextEncoding());

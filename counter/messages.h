@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/text_encoding.h"
 #include "scanner.h"
+#include "text/text_encoding.h"
 
 // The counter's screens and messages, each placed with MoveCursor in the attributes in force.
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_decoder.h"
+#include "devices/terminal/key_decoder.h"
 
 namespace {
 

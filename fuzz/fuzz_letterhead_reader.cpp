@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "letterhead/letterhead_form.h"
+#include "model/letterhead/letterhead_form.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "console/line_editor.h"
-#include "entry/entry.h"
-#include "failure.h"
+#include "model/failure/failure.h"
+#include "model/input/line_editor.h"
+#include "model/ports/console.h"
+#include "screens/entry/entry.h"
 
 namespace {
 

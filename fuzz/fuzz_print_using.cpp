@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/line_output.h"
-#include "console/print_using.h"
-#include "failure.h"
+#include "model/failure/failure.h"
+#include "model/masks/print_using.h"
+#include "model/output/line_output.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "encoding/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace {
 

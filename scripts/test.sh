@@ -16,7 +16,8 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-scripts/naming.sh build workbench counter tests bench
+scripts/includes.sh
+scripts/naming.sh build text workbench counter tests bench
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON
 # VENTRIK's scanner as arm64 runs it (the NEON kernel), under qemu-user.
 run_suite build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_COUNTER_ONLY=ON \

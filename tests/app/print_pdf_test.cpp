@@ -1,4 +1,4 @@
-#include "printing/print_pdf.h"
+#include "devices/printing/print_pdf.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <sstream>
 #include <vector>
 
-#include "failure.h"
+#include "devices/printing/pdf_glyphs.h"
+#include "devices/printing/print_file.h"
 #include "fakes.h"
-#include "printing/pdf_glyphs.h"
-#include "printing/print_file.h"
-#include "report/proposal_printout.h"
+#include "model/failure/failure.h"
+#include "screens/report/proposal_printout.h"
 #include "temp_directory.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "terminal/key_decoder.h"
+#include "devices/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "model/input/keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "files/letterhead_file.h"
+#include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
 #include "fakes.h"
-#include "letterhead/letterhead_form.h"
+#include "model/failure/failure.h"
+#include "model/letterhead/letterhead_form.h"
 #include "temp_directory.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/pc_colors.h"
+#include "devices/terminal/pc_colors.h"
 
 #include <gtest/gtest.h>
 

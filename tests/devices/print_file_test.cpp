@@ -1,4 +1,4 @@
-#include "printing/print_file.h"
+#include "devices/printing/print_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "console/printer.h"
-#include "failure.h"
 #include "fakes.h"
+#include "model/failure/failure.h"
+#include "model/output/printer.h"
 #include "temp_directory.h"
 
 namespace {

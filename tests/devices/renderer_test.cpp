@@ -1,8 +1,8 @@
-#include "terminal/renderer.h"
+#include "devices/terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
-#include "console/print_text.h"
+#include "model/output/print_text.h"
 #include "virtual_screen.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "devices/terminal/terminal.h"
+#include "model/screen/screen.h"
 #include "scoped_term.h"
-#include "terminal/terminal.h"
 
 namespace {
 

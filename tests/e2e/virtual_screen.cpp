@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "encoding/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

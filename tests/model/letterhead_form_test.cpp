@@ -1,4 +1,4 @@
-#include "letterhead/letterhead_form.h"
+#include "model/letterhead/letterhead_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "console/line_editor.h"
+#include "model/input/line_editor.h"
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
-#include "console/number_reader.h"
-#include "failure.h"
 #include "fakes.h"
+#include "model/failure/failure.h"
+#include "model/input/keys.h"
+#include "model/input/number_reader.h"
 
 namespace {
 

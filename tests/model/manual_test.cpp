@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "failure.h"
+#include "model/failure/failure.h"
 
 namespace {
 

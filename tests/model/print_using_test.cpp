@@ -1,12 +1,12 @@
-#include "console/print_using.h"
+#include "model/masks/print_using.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "console/printer.h"
-#include "failure.h"
 #include "fakes.h"
+#include "model/failure/failure.h"
+#include "model/output/printer.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "console/printer.h"
+#include "model/output/printer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "console/encoded_printer.h"
-#include "failure.h"
 #include "fakes.h"
+#include "model/failure/failure.h"
+#include "model/output/encoded_printer.h"
 
 namespace {
 

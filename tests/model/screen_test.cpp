@@ -1,10 +1,10 @@
-#include "console/screen.h"
+#include "model/screen/screen.h"
 
 #include <gtest/gtest.h>
 
-#include "console/print_text.h"
-#include "failure.h"
 #include "fakes.h"
+#include "model/failure/failure.h"
+#include "model/output/print_text.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <functional>
 
-#include "console/keys.h"
-#include "driver.h"
-#include "equation/calculation_screen.h"
-#include "error_trap/error_trap.h"
-#include "failure.h"
-#include "menu/main_menu.h"
+#include "app/driver.h"
+#include "model/failure/failure.h"
+#include "model/input/keys.h"
+#include "screens/equation/calculation_screen.h"
+#include "screens/error_trap/error_trap.h"
+#include "screens/menu/main_menu.h"
 #include "test_bench.h"
 
 namespace {

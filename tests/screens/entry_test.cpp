@@ -1,8 +1,8 @@
-#include "entry/entry.h"
+#include "screens/entry/entry.h"
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "model/input/keys.h"
 #include "test_bench.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "driver.h"
+#include "app/driver.h"
 #include "golden_screen.h"
-#include "menu/main_menu.h"
+#include "screens/menu/main_menu.h"
 #include "test_bench.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "failure.h"
-#include "help/help_pages.h"
-#include "help/help_screens.h"
+#include "model/failure/failure.h"
+#include "model/input/keys.h"
+#include "screens/help/help_pages.h"
+#include "screens/help/help_screens.h"
 #include "test_bench.h"
 
 namespace {
@@ -90,7 +90,7 @@ void ExpectPage(const Screen& screen, int page) {
   const PageLayout& layout = kLayouts[page - 1];
   const std::string title = layout.title ? layout.title : std::string(kHelpPages[1].title);
   const int titleColumn = layout.title ? layout.titleColumn : kHelpPages[1].titleColumn;
-  const std::size_t rows = layout.title ? layout.rowColors.size() : kHelpPages[1].texts.size();
+  const std::size_t rows = layout.title ? layout.rowColors.size() : kHelpPages[1].lines.size();
 
   EXPECT_EQ(screen.ViewTop(), 5);
   EXPECT_EQ(screen.ViewBottom(), 23);

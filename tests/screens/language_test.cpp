@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "language/language_screen.h"
-#include "quantities/quantity_screens.h"
+#include "screens/language/language_screen.h"
+#include "screens/quantities/quantity_screens.h"
 #include "test_bench.h"
 
 namespace {

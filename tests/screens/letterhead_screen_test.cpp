@@ -1,4 +1,4 @@
-#include "letterhead/letterhead_screen.h"
+#include "screens/letterhead/letterhead_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "driver.h"
-#include "failure.h"
-#include "letterhead/centring.h"
-#include "letterhead/letterhead_form.h"
+#include "app/driver.h"
+#include "model/failure/failure.h"
+#include "model/input/keys.h"
+#include "model/letterhead/letterhead_form.h"
+#include "screens/letterhead/centring.h"
 #include "test_bench.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "menu/main_menu.h"
+#include "screens/menu/main_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "driver.h"
-#include "error_trap/error_trap.h"
-#include "failure.h"
+#include "app/driver.h"
+#include "model/failure/failure.h"
+#include "model/input/keys.h"
+#include "screens/error_trap/error_trap.h"
 #include "test_bench.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "driver.h"
-#include "failure.h"
-#include "report/proposal_printout.h"
-#include "report/report_screen.h"
+#include "app/driver.h"
+#include "model/failure/failure.h"
+#include "model/input/keys.h"
+#include "screens/report/proposal_printout.h"
+#include "screens/report/report_screen.h"
 #include "test_bench.h"
 
 namespace {

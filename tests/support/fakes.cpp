@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "failure.h"
+#include "model/failure/failure.h"
 
 void ScriptedKeyboard::Type(std::string_view text) {
   for (char c : text) keys_.push_back(Keystroke{std::string(1, c)});

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "failure.h"
+#include "model/failure/failure.h"
+#include "model/ports/console.h"
 
 // Thrown by the scripted keyboard when a run waits for a key after its script is used up.
 struct ScriptEnded {};

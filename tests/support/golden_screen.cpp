@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "encoding/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/screen.h"
+#include "model/screen/screen.h"
 
 // The whole 25x80 grid as text: the rows in their glyphs, then each cell's foreground (0-9,
 // a-v) and background (0-7) colour, then the cursor and the border.

@@ -1,6 +1,6 @@
 #pragma once
 #include "fakes.h"
-#include "workbench.h"
+#include "state/workbench.h"
 
 // A whole workbench over fake ports.
 struct TestBench : FakeConsole {

@@ -1,17 +1,17 @@
-#include "driver.h"
+#include "app/driver.h"
 
 #include <string>
 
-#include "console/print_text.h"
-#include "equation/calculation_screen.h"
-#include "error_trap/error_trap.h"
-#include "failure.h"
-#include "help/help_screens.h"
-#include "language/language_screen.h"
-#include "letterhead/letterhead_screen.h"
-#include "menu/main_menu.h"
-#include "quantities/quantity_screens.h"
-#include "report/report_screen.h"
+#include "model/failure/failure.h"
+#include "model/output/print_text.h"
+#include "screens/equation/calculation_screen.h"
+#include "screens/error_trap/error_trap.h"
+#include "screens/help/help_screens.h"
+#include "screens/language/language_screen.h"
+#include "screens/letterhead/letterhead_screen.h"
+#include "screens/menu/main_menu.h"
+#include "screens/quantities/quantity_screens.h"
+#include "screens/report/report_screen.h"
 
 namespace {
 

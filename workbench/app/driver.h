@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Runs the workbench from start-up to its end and returns the exit code. The loop owns every
 // jump between screens and hands each failure to the error trap.

@@ -2,15 +2,15 @@
 #include <exception>
 #include <iostream>
 
-#include "console/console.h"
-#include "console/encoded_printer.h"
-#include "driver.h"
-#include "encoding/text_encoding.h"
-#include "files/letterhead_file.h"
-#include "printing/print_file.h"
-#include "printing/print_pdf.h"
-#include "terminal/terminal.h"
-#include "workbench.h"
+#include "app/driver.h"
+#include "devices/files/letterhead_file.h"
+#include "devices/printing/print_file.h"
+#include "devices/printing/print_pdf.h"
+#include "devices/terminal/terminal.h"
+#include "model/output/encoded_printer.h"
+#include "model/ports/console.h"
+#include "state/workbench.h"
+#include "text/text_encoding.h"
 
 int main() {
   // The screen is UTF-8 in every locale; the files follow the locale's charset.

@@ -1,4 +1,4 @@
-#include "files/letterhead_file.h"
+#include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <chrono>
 #include <utility>
 
-#include "failure.h"
-#include "files/open_file.h"
-#include "files/replace_file.h"
+#include "devices/files/open_file.h"
+#include "devices/files/replace_file.h"
+#include "model/failure/failure.h"
 
 namespace {
 

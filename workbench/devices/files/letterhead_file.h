@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "console/ports.h"
+#include "model/ports/ports.h"
 
 inline constexpr char kLetterheadFileName[] = "FILE.DAT";
 

@@ -1,4 +1,4 @@
-#include "files/replace_file.h"
+#include "devices/files/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "failure.h"
+#include "model/failure/failure.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "printing/pdf_glyphs.h"
+#include "devices/printing/pdf_glyphs.h"
 
-#include "encoding/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "printing/print_file.h"
+#include "devices/printing/print_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,9 +11,9 @@
 #include <optional>
 #include <thread>
 
-#include "failure.h"
-#include "files/open_file.h"
-#include "files/replace_file.h"
+#include "devices/files/open_file.h"
+#include "devices/files/replace_file.h"
+#include "model/failure/failure.h"
 
 namespace {
 

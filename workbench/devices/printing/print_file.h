@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ports.h"
+#include "model/ports/ports.h"
 
 // The line printer as a print file. Bytes are gathered into pages; a
 // page is complete with its form feed and the line end after it, and then goes out whole: the

@@ -1,4 +1,4 @@
-#include "printing/print_pdf.h"
+#include "devices/printing/print_pdf.h"
 
 #include <hpdf.h>
 
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "encoding/text_encoding.h"
-#include "failure.h"
-#include "files/replace_file.h"
-#include "printing/pdf_glyphs.h"
+#include "devices/files/replace_file.h"
+#include "devices/printing/pdf_glyphs.h"
+#include "model/failure/failure.h"
+#include "text/text_encoding.h"
 
 namespace {
 

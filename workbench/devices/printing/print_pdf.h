@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "printing/print_file.h"
+#include "devices/printing/print_file.h"
 
 // The typeset copy of a regular print file: after each page that goes to the print file, the
 // PDF is written anew from the whole print file. A failure leaves the old PDF in place and is

@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "devices/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.h"
-#include "encoding/cp437.h"
-#include "encoding/text_encoding.h"
+#include "model/input/keys.h"
+#include "text/cp437.h"
+#include "text/text_encoding.h"
 
 namespace {
 

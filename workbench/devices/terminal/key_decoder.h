@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
+#include "model/input/keys.h"
 
 // Turns the bytes an xterm-like terminal sends into PC keystrokes as PollKey returns them: one
 // character, or code 0 and the scan code. It is fed bytes as they arrive and told how long the

@@ -1,10 +1,10 @@
-#include "terminal/renderer.h"
+#include "devices/terminal/renderer.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "encoding/cp437.h"
-#include "terminal/pc_colors.h"
+#include "devices/terminal/pc_colors.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "model/screen/screen.h"
 
 struct TerminalSize {
   int rows;

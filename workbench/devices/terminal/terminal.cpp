@@ -1,4 +1,4 @@
-#include "terminal/terminal.h"
+#include "devices/terminal/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "failure.h"
-#include "terminal/terminfo.h"
-#include "terminal/tty_signals.h"
+#include "devices/terminal/terminfo.h"
+#include "devices/terminal/tty_signals.h"
+#include "model/failure/failure.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/ports.h"
-#include "console/screen.h"
-#include "terminal/key_decoder.h"
-#include "terminal/renderer.h"
+#include "devices/terminal/key_decoder.h"
+#include "devices/terminal/renderer.h"
+#include "model/ports/ports.h"
+#include "model/screen/screen.h"
 
 // Standard input or output is not a terminal that can show the workbench, or its modes cannot
 // be set.

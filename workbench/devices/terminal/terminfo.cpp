@@ -1,4 +1,4 @@
-#include "terminal/terminfo.h"
+#include "devices/terminal/terminfo.h"
 
 #include <curses.h>
 #include <stdlib.h>

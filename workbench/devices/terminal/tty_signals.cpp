@@ -1,4 +1,4 @@
-#include "terminal/tty_signals.h"
+#include "devices/terminal/tty_signals.h"
 
 #include <errno.h>
 #include <signal.h>

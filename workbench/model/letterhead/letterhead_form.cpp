@@ -1,6 +1,6 @@
-#include "letterhead/letterhead_form.h"
+#include "model/letterhead/letterhead_form.h"
 
-#include "failure.h"
+#include "model/failure/failure.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ports.h"
-#include "encoding/text_encoding.h"
+#include "model/ports/ports.h"
+#include "text/text_encoding.h"
 
 // The letterhead file FILE.DAT: five text items, written as one line of quoted items.
 

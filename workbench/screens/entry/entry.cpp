@@ -1,8 +1,8 @@
-#include "entry/entry.h"
+#include "screens/entry/entry.h"
 
-#include "console/print_text.h"
-#include "failure.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/output/print_text.h"
 
 std::string ReadMenuKey(Console& console) {
   return UpperCase(WaitForKeystroke(console));

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <string>
 
-#include "console/keys.h"
-#include "console/line_editor.h"
-#include "console/print_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/keys.h"
+#include "model/input/line_editor.h"
+#include "model/output/print_text.h"
+#include "screens/entry/entry.h"
 
 namespace {
 

@@ -1,35 +1,40 @@
-#include "equation/calculation_screen.h"
+#include "screens/equation/calculation_screen.h"
 
 #include <string>
 
-#include "console/keys.h"
-#include "console/palette.h"
-#include "console/print_text.h"
-#include "console/print_using.h"
-#include "console/screen_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "location_numbers.h"
-#include "software_equation.h"
+#include "model/equation/software_equation.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/keys.h"
+#include "model/masks/print_using.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
+#include "model/screen/screen_text.h"
+#include "screens/entry/entry.h"
 
 namespace {
 
 // The keys of the calculation menu and the quantity each one solves for.
-constexpr ScreenText kMenu[] = {
-    {18, 40, palette::kKey, "C"}, {18, 41, palette::kItem, " - Constant for Language used"},
-    {19, 40, palette::kKey, "E"}, {19, 41, palette::kItem, " - Efficiency at Language used"},
-    {20, 40, palette::kKey, "M"}, {20, 41, palette::kItem, " - Manhours, # of People"},
-    {21, 40, palette::kKey, "S"}, {21, 41, palette::kItem, " - Source Statements"},
-    {22, 40, palette::kKey, "T"}, {22, 41, palette::kItem, " - Time to write program"},
+constexpr KeyItem kMenuItems[] = {
+    {18, 40, 'C', " - Constant for Language used"}, {19, 40, 'E', " - Efficiency at Language used"},
+    {20, 40, 'M', " - Manhours, # of People"},      {21, 40, 'S', " - Source Statements"},
+    {22, 40, 'T', " - Time to write program"},
+};
+constexpr auto kMenu = KeyItemTexts(kMenuItems);
+constexpr Prompt kPrompt{
+    .row = 20, .column = 2, .text = "What to Calculate?     <RET> to Menu", .cursorColumn = 22};
+
+// The result's column headers, over the values of row 16.
+constexpr ScreenText kResultHeaders[] = {
+    {14, 34, palette::kDescription, " Man Hours     Total Time  Source Statements"},
+    {15, 4, palette::kDescription,
+     "Language/Constant/Efficiency   # of People      Hours      Lines of Code"},
 };
 
 void ShowMenuAndPrompt(Screen& screen) {
   screen.SetView(14, 23);
   ShowTexts(screen, kMenu);
-  screen.Locate(20, 2);
-  screen.SetColor(palette::kKey);
-  PrintText(screen, {"What to Calculate?     <RET> to Menu"});
-  screen.Locate(20, 22);
+  ShowPrompt(screen, kPrompt);
 }
 
 // Solves for the quantity of the key; any other key changes nothing.
@@ -45,11 +50,7 @@ void Solve(Workbench& wb, const std::string& key) {
 void ShowResultLine(Workbench& wb) {
   Screen& screen = wb.console.screen;
   screen.SetView(13, 23);
-  screen.SetColor(palette::kDescription);
-  screen.Locate(14, 34);
-  PrintText(screen, {" Man Hours     Total Time  Source Statements"});
-  screen.Locate(15, 4);
-  PrintText(screen, {"Language/Constant/Efficiency   # of People      Hours      Lines of Code"});
+  ShowTexts(screen, kResultHeaders);
   screen.Locate(16, 3);
   screen.SetColor(palette::kValue);
   PrintUsing(screen, " \\      \\_/", {wb.LanguageName});

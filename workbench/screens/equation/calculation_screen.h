@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Key C: the calculation menu; solves the software equation for the quantity chosen.
 Step CalculationScreen(Workbench& wb);

@@ -1,11 +1,11 @@
-#include "error_trap/error_trap.h"
+#include "screens/error_trap/error_trap.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <string>
 
-#include "console/print_text.h"
-#include "entry/entry.h"
+#include "model/output/print_text.h"
+#include "screens/entry/entry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "failure.h"
-#include "workbench.h"
+#include "model/failure/failure.h"
+#include "state/workbench.h"
 
 // The one handler of every run-time failure: reports it where the code calls for it and
 // names the entry point to go on at (always the main menu).

@@ -3,15 +3,16 @@
 #include <span>
 #include <string_view>
 
-#include "console/screen_text.h"
+#include "model/screen/screen_text.h"
 
 // A help page: its label in the help menu, its title and the column where the title starts,
-// and its texts from row 6 down. A text's blanks before its words are written in its colour.
+// and its lines of text from its first row down.
 struct HelpPage {
   std::string_view menuLabel;
   int titleColumn;
   std::string_view title;
-  std::span<const ScreenText> texts;
+  int firstRow;
+  std::span<const FlowLine> lines;
 };
 
 constexpr int kHelpPageCount = 6;

@@ -1,15 +1,16 @@
-#include "help/help_screens.h"
+#include "screens/help/help_screens.h"
 
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
-#include "console/palette.h"
-#include "console/print_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "help/help_pages.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/keys.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
+#include "model/screen/screen_text.h"
+#include "screens/entry/entry.h"
+#include "screens/help/help_pages.h"
 
 namespace {
 
@@ -20,18 +21,28 @@ int PageOfKey(std::string_view key) {
   return key[0] - '0';
 }
 
+constexpr ScreenText kHelpMenuTitle{5, 35, palette::kDescription, "Help Menu"};
+constexpr Prompt kHelpMenuPrompt{.row = 20,
+                                 .column = 20,
+                                 .text = "What's Your Pleasure!     <RET> Main Menu",
+                                 .cursorColumn = 43,
+                                 .cursorVisible = 1};
+constexpr Prompt kRingPrompt{.row = 22,
+                             .column = 18,
+                             .text = "Hit SPACEBAR to Continue!     <RET> to Menu",
+                             .cursorColumn = 45,
+                             .cursorVisible = 1};
+
+// The help menu's items: page n's number and label on a step of a stair down from row 8.
 void DrawHelpItems(Screen& screen) {
+  constexpr std::string_view kDigits = "123456789";
   for (int page = 1; page <= kHelpPageCount; ++page) {
-    screen.Locate(7 + page, 17 + 2 * page);
-    screen.SetColor(palette::kKey);
-    PrintText(screen, {std::to_string(page)});
-    screen.SetColor(palette::kItem);
-    PrintText(screen, {std::string(kHelpPages[page - 1].menuLabel)});
+    const int row = 7 + page;
+    const int column = 17 + 2 * page;
+    ShowTexts(screen, {{{row, column, palette::kKey, kDigits.substr(page - 1, 1)},
+                        {row, column + 1, palette::kItem, kHelpPages[page - 1].menuLabel}}});
   }
-  screen.SetColor(palette::kKey);
-  screen.Locate(20, 20);
-  PrintText(screen, {"What's Your Pleasure!     <RET> Main Menu"});
-  screen.Locate(20, 43, 1);
+  ShowPrompt(screen, kHelpMenuPrompt);
 }
 
 // Runs the help menu until a page is chosen (its number) or Enter is struck (0).
@@ -40,13 +51,12 @@ int ChooseHelpPage(Console& console) {
   Screen& screen = console.screen;
   screen.SetView(3, 23);
   screen.ClearView();
-  screen.Locate(5, 35);
-  screen.SetColor(palette::kDescription, 0);
-  PrintText(screen, {"Help Menu"});
+  screen.SetColor(palette::kDescription, palette::kBackground);
+  ShowTexts(screen, {{kHelpMenuTitle}});
   for (;;) {
     DrawHelpItems(screen);
     const std::string key = WaitForKeystroke(console);
-    screen.Locate(20, 43, 1);
+    screen.Locate(kHelpMenuPrompt.row, kHelpMenuPrompt.cursorColumn, 1);
     PrintText(screen, {key});
     if (key[0] == key::kEnter) return 0;
     if (const int page = PageOfKey(key)) return page;
@@ -56,20 +66,18 @@ int ChooseHelpPage(Console& console) {
 void ShowHelpPage(Screen& screen, const HelpPage& page) {
   Location location(location_number::kScreens);
   screen.ClearView();
-  screen.SetColor(palette::kHeading, 0);
+  screen.SetColor(palette::kHeading, palette::kBackground);
   PrintText(screen, {std::string(page.titleColumn - 1, ' ') + std::string(page.title)},
             LineEnd::kNewLine);
-  ShowTexts(screen, page.texts);
-  screen.SetColor(palette::kKey, 0);  // the page prompt is always yellow
+  ShowTexts(screen, FlowTexts(page.firstRow, page.lines));
+  screen.SetColor(palette::kPrompt, palette::kBackground);
 }
 
 // Shows the page prompt; true when Enter is struck to leave the ring.
 bool LeavesHelpRing(Console& console) {
   Location location(location_number::kScreens);
   Screen& screen = console.screen;
-  screen.Locate(22, 18);
-  PrintText(screen, {"Hit SPACEBAR to Continue!     <RET> to Menu"});
-  screen.Locate(22, 45, 1);
+  ShowPrompt(screen, kRingPrompt);
   return WaitForKeystroke(console)[0] == key::kEnter;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Key H: the help menu and its ring of six pages.
 Step HelpMenu(Workbench& wb);

@@ -1,15 +1,15 @@
-#include "language/language_screen.h"
+#include "screens/language/language_screen.h"
 
 #include <string>
 
-#include "console/line_editor.h"
-#include "console/palette.h"
-#include "console/print_text.h"
-#include "console/screen_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "language/language_table.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/line_editor.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
+#include "model/screen/screen_text.h"
+#include "screens/entry/entry.h"
+#include "screens/language/language_table.h"
 
 namespace {
 

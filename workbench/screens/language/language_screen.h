@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Key L: the language menu and its sub-menus, then the efficiency question.
 Step LanguageScreen(Workbench& wb);

@@ -1,4 +1,4 @@
-#include "language/language_table.h"
+#include "screens/language/language_table.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "letterhead/centring.h"
+#include "screens/letterhead/centring.h"
 
 int CentringColumn(std::size_t length) {
   if (length >= 79) return 1;  // half of 1 or less rounds to column 0 or left of it

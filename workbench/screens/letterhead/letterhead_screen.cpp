@@ -1,15 +1,16 @@
-#include "letterhead/letterhead_screen.h"
+#include "screens/letterhead/letterhead_screen.h"
 
 #include <array>
 #include <string_view>
 
-#include "console/line_editor.h"
-#include "console/print_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "letterhead/centring.h"
-#include "letterhead/letterhead_form.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/line_editor.h"
+#include "model/letterhead/letterhead_form.h"
+#include "model/output/print_text.h"
+#include "model/screen/screen_text.h"
+#include "screens/entry/entry.h"
+#include "screens/letterhead/centring.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ constexpr std::array<std::string_view, 5> kUpdatePrompts = {
     "Enter 3rd Line, 2nd Part of Address  ",      "Enter 4th Line, City, State ZIP      ",
     "Enter 5th Line, (Area Code) Phone Number  ",
 };
+
+constexpr Prompt kUpdateQuestion{
+    .row = 11,
+    .column = 5,
+    .text = "This is what's on File! Do you want to UpDate it?     Y/N",
+    .cursorColumn = 56};
 
 // Reads FILE.DAT into the letterhead and shows its lines centred on rows 5 to 9.
 void ShowLetterheadFromFile(Workbench& wb) {
@@ -39,9 +46,7 @@ Step LetterheadScreen(Workbench& wb) {
   Screen& screen = wb.console.screen;
   for (;;) {
     ShowLetterheadFromFile(wb);
-    screen.Locate(11, 5);
-    PrintText(screen, {"This is what's on File! Do you want to UpDate it?     Y/N"});
-    screen.Locate(11, 56);
+    ShowPrompt(screen, kUpdateQuestion);
     if (ReadMenuKey(wb.console) != "Y") return Step::kMainMenuRedraw;
     screen.NewLine();
     for (std::size_t i = 0; i < kUpdatePrompts.size(); ++i)

@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Ctrl-S: shows the letterhead from FILE.DAT and offers to update it.
 Step LetterheadScreen(Workbench& wb);

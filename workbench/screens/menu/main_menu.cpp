@@ -1,40 +1,38 @@
-#include "menu/main_menu.h"
+#include "screens/menu/main_menu.h"
 
 #include <string>
 
-#include "console/keys.h"
-#include "console/palette.h"
-#include "console/print_text.h"
-#include "console/screen_text.h"
-#include "entry/entry.h"
-#include "failure.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/keys.h"
+#include "model/output/print_text.h"
+#include "model/screen/palette.h"
+#include "model/screen/screen_text.h"
+#include "screens/entry/entry.h"
 
 namespace {
 
 // The items of the main menu: each key, the rest of its word, and what it does.
-constexpr ScreenText kMenuItems[] = {
-    {4, 11, palette::kKey, " L"},
-    {4, 13, palette::kItem, "anguage  "},
-    {4, 24, palette::kDescription, "Select a Language and Set your Efficiency"},
-    {5, 11, palette::kKey, " M"},
-    {5, 13, palette::kItem, "anhours"},
-    {5, 24, palette::kDescription, "How many people will be writing code"},
-    {6, 11, palette::kKey, " S"},
-    {6, 13, palette::kItem, "ource"},
-    {6, 24, palette::kDescription, "Number of Executable Source Statements"},
-    {7, 11, palette::kKey, " T"},
-    {7, 13, palette::kItem, "ime"},
-    {7, 24, palette::kDescription, "Total Project Hours"},
-    {8, 11, palette::kKey, " C"},
-    {8, 13, palette::kItem, "alculate"},
-    {8, 24, palette::kDescription, "Recalculate"},
-    {9, 11, palette::kKey, " R"},
-    {9, 13, palette::kItem, "eport"},
-    {9, 24, palette::kDescription, "Report for Proposal or to Customer"},
-    {10, 11, palette::kKey, " H"},
-    {10, 13, palette::kItem, "elp"},
-    {10, 24, palette::kDescription, "Many Help Screens"},
+constexpr MenuColumns kMenuColumns{11, 13, 24};
+constexpr MenuRow kMenuRows[] = {
+    {4, " L", "anguage  ", "Select a Language and Set your Efficiency"},
+    {5, " M", "anhours", "How many people will be writing code"},
+    {6, " S", "ource", "Number of Executable Source Statements"},
+    {7, " T", "ime", "Total Project Hours"},
+    {8, " C", "alculate", "Recalculate"},
+    {9, " R", "eport", "Report for Proposal or to Customer"},
+    {10, " H", "elp", "Many Help Screens"},
+};
+constexpr auto kMenuItems = MenuTexts(kMenuColumns, kMenuRows);
+
+constexpr Prompt kPleasurePrompt{
+    .row = 13,
+    .column = 20,
+    .text = "What's Your Pleasure!     <RET> to Exit to DOS",
+    .cursorColumn = 43,
+    .cursorVisible = 1,
+    .cursorShapeStart = 5,
+    .cursorShapeStop = 7,
 };
 
 // The splash inside its frame: what the workbench is, what it does, how its keys work.
@@ -62,7 +60,7 @@ constexpr float kSecondsPerDay = 24 * 60 * 60;
 
 void ShowSplash(Workbench& wb) {
   Screen& screen = wb.console.screen;
-  DrawBox(screen, 10, 3, 74, 10, palette::kSplashFrame, palette::kBlack);
+  DrawBox(screen, 10, 3, 74, 10, palette::kNote, palette::kBackground);
   screen.Locate(11, 10, 0);  // the cursor stays hidden from here on
   ShowTexts(screen, kSplash);
   TimedPause(wb.console, kSplashSeconds);
@@ -85,12 +83,12 @@ void StartUp(Workbench& wb) {
   {
     Location location(location_number::kWaitsAndFigures);
     screen.SelectTextScreen();
-    screen.SetColor(palette::kDescription, palette::kBlue, palette::kBlue);
+    screen.SetColor(palette::kDescription, palette::kBorder, palette::kBorder);
   }
   {
     Location location(location_number::kScreenSetUp);
     screen.SelectTextScreen();
-    screen.SetColor(palette::kDescription, palette::kBlack, palette::kBlue);
+    screen.SetColor(palette::kDescription, palette::kBackground, palette::kBorder);
     screen.SetView();
     screen.SetWidth(80);
   }
@@ -101,7 +99,7 @@ void StartUp(Workbench& wb) {
   {
     Location location(location_number::kTitle);
     screen.Locate(1, 36);
-    screen.SetColor(palette::kKey, palette::kBlack, palette::kBlue);
+    screen.SetColor(palette::kKey, palette::kBackground, palette::kBorder);
     PrintText(screen, {"KOVADRIN"});
   }
   {
@@ -110,7 +108,7 @@ void StartUp(Workbench& wb) {
   }
   {
     Location location(location_number::kSubtitleColour);
-    screen.SetColor(palette::kItem, palette::kBlack, palette::kBlue);
+    screen.SetColor(palette::kItem, palette::kBackground, palette::kBorder);
   }
   {
     Location location(location_number::kSubtitle);
@@ -118,7 +116,7 @@ void StartUp(Workbench& wb) {
     screen.Locate(24, 9);
     screen.SetColor(palette::kKey);
     PrintText(screen, {"KOVADRIN ", std::string(Workbench::kVersionText), kOwnershipNotice});
-    screen.SetColor(palette::kKey, palette::kBlue, palette::kBlue);
+    screen.SetColor(palette::kKey, palette::kBorder, palette::kBorder);
   }
   {
     Location location(location_number::kWaitsAndFigures);
@@ -141,8 +139,8 @@ Step MainMenuRedraw(Workbench& wb) {
     screen.ClearView();
   }
   Location location(location_number::kMainMenu);
-  DrawBox(screen, 3, 10, 11, 7, palette::kFrame, palette::kBlack);
-  DrawBox(screen, 3, 22, 45, 7, palette::kFrame, palette::kBlack);
+  DrawBox(screen, 3, 10, 11, 7, palette::kFrame, palette::kBackground);
+  DrawBox(screen, 3, 22, 45, 7, palette::kFrame, palette::kBackground);
   ShowTexts(screen, kMenuItems);
   return MainMenuPrompt(wb);
 }
@@ -152,10 +150,7 @@ Step MainMenuPrompt(Workbench& wb) {
   Location location(location_number::kMainMenu);
   screen.SetView();
   for (;;) {
-    screen.Locate(13, 20);
-    screen.SetColor(palette::kKey);
-    PrintText(screen, {"What's Your Pleasure!     <RET> to Exit to DOS"});
-    screen.Locate(13, 43, 1, 5, 7);
+    ShowPrompt(screen, kPleasurePrompt);
     const std::string key = ReadMenuKey(wb.console);
     if (key[0] == key::kEnter) return Step::kEnd;
     if (key[0] == key::kCtrlS) return Step::kLetterhead;

@@ -1,6 +1,6 @@
 #pragma once
-#include "console/console.h"
-#include "workbench.h"
+#include "model/ports/console.h"
+#include "state/workbench.h"
 
 // Start-up: start-up values, screen set-up, title, bottom line and the 20-second splash.
 void StartUp(Workbench& wb);

@@ -1,8 +1,8 @@
-#include "quantities/quantity_screens.h"
+#include "screens/quantities/quantity_screens.h"
 
-#include "console/line_editor.h"
-#include "failure.h"
-#include "location_numbers.h"
+#include "model/failure/failure.h"
+#include "model/failure/location_numbers.h"
+#include "model/input/line_editor.h"
 
 namespace {
 

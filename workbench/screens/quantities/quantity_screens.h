@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Keys M, S and T: one question each.
 Step PeopleScreen(Workbench& wb);

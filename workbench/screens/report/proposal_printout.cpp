@@ -1,12 +1,12 @@
-#include "report/proposal_printout.h"
+#include "screens/report/proposal_printout.h"
 
 #include <string>
 
-#include "console/print_using.h"
-#include "console/printer.h"
-#include "console/today_string.h"
-#include "letterhead/centring.h"
-#include "software_equation.h"
+#include "model/equation/software_equation.h"
+#include "model/masks/print_using.h"
+#include "model/output/printer.h"
+#include "model/ports/today_string.h"
+#include "screens/letterhead/centring.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Sends the proposal letter to the printer: letterhead, date, customer block, salutation, the
 // estimate and its cost, and the signature, ended by a form feed. A printer failure stops it

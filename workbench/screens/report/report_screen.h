@@ -1,5 +1,5 @@
 #pragma once
-#include "workbench.h"
+#include "state/workbench.h"
 
 // Key R: description and rate, the summary, the change menu and the printed proposal.
 Step ReportScreen(Workbench& wb);

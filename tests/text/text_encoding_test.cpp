@@ -1,0 +1,70 @@
+#include "text/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr TextEncoding kCp437 = TextEncoding::kCp437;
+constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
+
+TEST(EncodingOfCodeset, OnlyAUtf8CharsetGivesUtf8) {
+  EXPECT_EQ(EncodingOfCodeset("UTF-8"), kUtf8);
+  EXPECT_EQ(EncodingOfCodeset("utf8"), kUtf8);
+  for (const char* other : {"ANSI_X3.4-1968", "ISO-8859-1", "ISO-8859-15", "", "UTF-16"})
+    EXPECT_EQ(EncodingOfCodeset(other), kCp437) << other;
+}
+
+TEST(EncodeText, Utf8GivesEachCodeItsCharacterAndLeavesAsciiAlone) {
+  const std::string ascii = "\"Acme, Inc.\"\r\n\f\x1b[2J\t\x7f\x01";
+  EXPECT_EQ(EncodeText(ascii, kUtf8), ascii);
+  EXPECT_EQ(EncodeText(ascii, kCp437), ascii);
+  EXPECT_EQ(EncodeText("M\x81ller & S\x94hne", kUtf8), "Müller & Söhne");
+  EXPECT_EQ(EncodeText("\xda\xc4\xbf\xb3\xc0\xd9", kUtf8), "┌─┐│└┘");
+  EXPECT_EQ(EncodeText("\xe1\xfd\xff", kUtf8), "ß²\u00a0");
+  EXPECT_EQ(EncodeText("M\x81ller \xda", kCp437), "M\x81ller \xda");
+}
+
+TEST(ReadText, ValidUtf8IsReadAsUtf8OnlyInAUtf8Locale) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    TextEncoding locale;
+    std::string text;
+  } cases[] = {
+      {"UTF-8 in a UTF-8 locale", "Müller & Söhne", kUtf8, "M\x81ller & S\x94hne"},
+      {"UTF-8 in another locale stays bytes", "Müller", kCp437, "M\xc3\xbcller"},
+      {"code page 437 bytes are not UTF-8", "M\x81ller \xda\xc4\xbf", kUtf8,
+       "M\x81ller \xda\xc4\xbf"},
+      {"one stray byte makes the whole text code page 437", "Müller \x81", kUtf8,
+       "M\xc3\xbcller \x81"},
+      {"a sequence cut short", "ab\xc3", kUtf8, "ab\xc3"},
+      {"an overlong form", "\xc0\xaf", kUtf8, "\xc0\xaf"},
+      {"a surrogate", "\xed\xa0\x80", kUtf8, "\xed\xa0\x80"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", kUtf8, "\xf4\x90\x80\x80"},
+      {"characters the code page lacks become one ? each", "日本 café € ã 😀", kUtf8,
+       "?? caf\x82 ? ? ?"},
+      {"control codes stay themselves", "a\r\n\x1b\x7f\f", kUtf8, "a\r\n\x1b\x7f\f"},
+      {"C1 controls are no code page 437 characters",
+       "a\xc2\x9b"
+       "b",
+       kUtf8, "a?b"},
+      {"box drawing comes back to its codes", "┌─┐", kUtf8, "\xda\xc4\xbf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadText(c.bytes, c.locale), c.text) << c.what;
+}
+
+TEST(ReadText, EveryCodeComesBackFromWhatEncodeTextWrote) {
+  std::string every;
+  for (int code = 1; code < 256; ++code) every += static_cast<char>(code);
+  for (const TextEncoding locale : {kCp437, kUtf8})
+    EXPECT_EQ(ReadText(EncodeText(every, locale), locale), every);
+}
+
+TEST(DecodeText, BytesThatAreNotUtf8BecomeOneQuestionMarkEach) {
+  EXPECT_EQ(DecodeText("a\x81\xc3z\xe2\x94", kUtf8), "a??z??");
+  EXPECT_EQ(DecodeText("a\x81\xc3z", kCp437), "a\x81\xc3z");
+}
+
+}  // namespace

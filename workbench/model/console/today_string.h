@@ -1,7 +1,0 @@
-#pragma once
-#include <string>
-
-#include "console/console.h"
-
-// Today's date by the clock as MM-DD-YYYY, e.g. 03-07-1988.
-std::string TodayString(Console& console);

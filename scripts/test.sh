@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then runs each fuzz target briefly. The
-# naming convention is checked on every source.
+# AddressSanitizer and UndefinedBehaviorSanitizer; VENTRIK's scanner tests also as arm64 builds
+# them, under qemu-user; then runs each fuzz target briefly. The naming convention is checked on
+# every source.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -256,7 +256,7 @@ inline std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_
 
 // For bit masks `starts` and `stops` with no bit in common: the stop bits that have a start bit
 // (or the incoming carry) since the previous stop bit. Adding the starts to the complement of the
-// stops lets each start carry up to the next stop. `carry_out` tells whether a start is pending
+// stops lets each start carry up to the next stop. `carryOut` tells whether a start is pending
 // after the last stop.
 inline std::uint64_t StopsAfterStarts(std::uint64_t starts, std::uint64_t stops,
                                       std::uint64_t carryIn, bool& carryOut) {
@@ -330,7 +330,7 @@ template <Isa kIsa>
     end = NthBit<kIsa>(ends, rank);
     beforeEnd = BitCount<kIsa>(underscores & (end - 1));
   }
-  // Past the chunk, `before_end` counts every underscore.
+  // Past the chunk, `beforeEnd` counts every underscore.
   depth = end != 0 ? 0 : depth + beforeEnd - BitCount<kIsa>(ends);
   return end;
 }

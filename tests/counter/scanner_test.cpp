@@ -257,7 +257,7 @@ TEST(ScanSource, MatchesTheReferenceThroughWindowsAndParts) {
   const std::vector<ClassifyKernel> kernels = SupportedKernels();
   for (int round = 0; round < 300; ++round) {
     std::string file = RandomSource(random, fileSize(random));
-    // Most files run to their end, so that the second half counts.
+    // Most files run to their end, so that the later parts count.
     if (percent(random) < 75) std::replace(file.begin(), file.end(), '\x1a', 'X');
     const std::size_t window = windowSize(random);
     if (round % 2 == 1) PlantAtBoundaries(random, file, window);

@@ -426,7 +426,7 @@ bool EndsSoon(pid_t pid) {
 TEST_F(VentrikTest, ItsSecondProcessEndsWithIt) {
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
-    GTEST_SKIP() << "a large file is shared only when two processors are free";
+    GTEST_SKIP() << "a large file is shared only when VENTRIK may run on two processors";
   }
   // A file of holes reads as zero bytes: made at once, and large enough that the second process
   // alone would take several seconds over it.

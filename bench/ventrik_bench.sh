@@ -43,18 +43,20 @@ run() {
   esac
 }
 
-# Seconds that one run of the command takes, its output thrown away.
+# Seconds that one run of the command takes, its output thrown away: on the clock, and of
+# processor time (user and system, its processes together).
 seconds_for() {
-  local start=$EPOCHREALTIME
-  run "$1" >/dev/null
-  local end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+  local TIMEFORMAT='%3R %3U %3S'
+  { time run "$1" >/dev/null; } 2>&1 | awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The median of a column (1: on the clock, 2: processor time).
+median() { awk -v c="${1:-1}" '{ print $c }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Takes the runs in turns, so that a busy moment hits all commands alike, and prints one line for
-# each: seconds, throughput, and throughput as a multiple of that of `wc -l` and of `cat`.
+# each: seconds, throughput, and throughput as a multiple of that of `wc -l` and of `cat`; then
+# the processor seconds and their multiple for `wc -l`, which other load disturbs less (on a
+# machine with nothing else to do, one process takes about that long on the clock).
 measure() {
   cat "$file" >/dev/null
   run default >/dev/null
@@ -63,20 +65,23 @@ measure() {
   for ((i = 0; i < runs; i++)); do
     for name in "${names[@]}"; do seconds_for "$name" >>"$work/${name//[ \/]/_}.times"; done
   done
-  local wc_s cat_s
+  local wc_s cat_s wc_cpu
   wc_s=$(median <"$work/wc_-l.times")
   cat_s=$(median <"$work/cat.times")
+  wc_cpu=$(median 2 <"$work/wc_-l.times")
   echo "$1 (load average $(cut -d ' ' -f 1 /proc/loadavg) after):"
-  printf '  %-22s %9s %10s %8s %8s\n' "" seconds MB/s "x wc -l" "x cat"
+  printf '  %-22s %9s %10s %8s %8s %9s %8s\n' "" seconds MB/s "x wc -l" "x cat" "cpu s" "x wc -l"
   for name in "${names[@]}"; do
-    local s label=$name
+    local s cpu label=$name
     s=$(median <"$work/${name//[ \/]/_}.times")
+    cpu=$(median 2 <"$work/${name//[ \/]/_}.times")
     case $name in
       */1) label="${name%/*}, one process" ;;
       */2) label="${name%/*}, two" ;;
     esac
-    awk -v n="$label" -v s="$s" -v b="$bytes" -v w="$wc_s" -v c="$cat_s" \
-      'BEGIN { printf "  %-22s %9.3f %10.0f %8.2f %8.2f\n", n, s, b / s / 1e6, w / s, c / s }'
+    awk -v n="$label" -v s="$s" -v b="$bytes" -v w="$wc_s" -v c="$cat_s" -v p="$cpu" \
+      -v wp="$wc_cpu" 'BEGIN { printf "  %-22s %9.3f %10.0f %8.2f %8.2f %9.3f %8.2f\n",
+        n, s, b / s / 1e6, w / s, c / s, p, wp / p }'
   done
 }
 

@@ -8,7 +8,7 @@ packages=(
   clang clang-format clang-tidy libclang-rt-14-dev
   libvterm-dev faketime tmux
   libncurses-dev
-  libhpdf-dev poppler-utils
+  libhpdf-dev fonts-dejavu-core poppler-utils
   groff-base man-db dpkg-dev file
   g++-aarch64-linux-gnu qemu-user
 )

@@ -36,7 +36,7 @@ TEST_F(Proposal, PrinterFailureShowsItsCodeUntilAKeyIsStruck) {
   } cases[] = {
       {"a FIFO with no reader", 24,
        [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }},
-      {"a directory", 57,
+      {"a directory", 75,
        [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
   };
   for (const auto& c : cases) {
@@ -73,7 +73,61 @@ TEST_F(Proposal, FifoReaderGetsThePage) {
   ::close(reader);
   EXPECT_NE(page.find("\r\n      Jane Doe\r\n"), std::string::npos);
   EXPECT_EQ(page.find('\f'), page.size() - 3);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "LPT1.PDF"));
+  EXPECT_EQ(ReadFile("LPT1.PDF").substr(0, 5), "%PDF-");  // the copy of the printout
+}
+
+// A reader that takes its time: a line at the foot of the screen says the page is printing
+// while it waits, and goes when the page is out; keys typed meanwhile are kept.
+TEST_F(Proposal, SlowPageSaysItIsPrintingUntilItIsOut) {
+  const std::filesystem::path fifo = directory_ / "LPT1.TXT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  {
+    // A full pipe: the page waits for the reader.
+    const int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string block(4096, 'x');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+  }
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session));
+  PrintFromTheReportScreen(session);
+  ASSERT_TRUE(session.WaitForText(25, 25, "Printing to LPT1.TXT, please wait..."))
+      << session.Output();
+  session.Type("h");  // the help menu, once the printout is over
+  std::string page;
+  char buffer[4096];
+  while (page.find('\f') == std::string::npos) {
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    if (got > 0) page.append(buffer, static_cast<std::size_t>(got));
+    session.Pump(std::chrono::milliseconds(got > 0 ? 0 : 20));
+  }
+  ::close(reader);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Text(25, 1, 80) == std::string(80, ' '); }));
+  ASSERT_TRUE(session.WaitForText(5, 35, "Help Menu"));
+  EXPECT_NE(page.find("\r\n      Jane Doe\r\n"), std::string::npos);
+}
+
+// The page written over the screen when the printer is the workbench's own terminal is gone
+// once the printout is over: the whole screen is drawn again.
+TEST_F(Proposal, PrintoutOnTheTerminalLeavesNoTraceOnTheScreen) {
+  std::filesystem::create_symlink("/dev/tty", directory_ / "LPT1.TXT");
+  TerminalSession session(Options());
+  ASSERT_TRUE(WaitForMainMenu(session));
+  PrintFromTheReportScreen(session);
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return session.Output().find("Sincerely") != std::string::npos; }));
+  ASSERT_TRUE(WaitForMainMenu(session));
+  for (int row = 1; row <= 25; ++row) {
+    const std::string text = session.Text(row, 1, 80);
+    EXPECT_EQ(text.find("Sincerely"), std::string::npos) << row << ": " << text;
+    EXPECT_EQ(text.find("Jane Doe"), std::string::npos) << row << ": " << text;
+  }
+  EXPECT_EQ(session.Text(1, 36, 8), "KOVADRIN");
+  EXPECT_EQ(session.Text(24, 9, 8), "KOVADRIN");
+  session.Type("\r");
+  EXPECT_EQ(session.WaitForExit(), 0);
 }
 
 // The screen shows the same letters in every locale; FILE.DAT and the print file carry them in

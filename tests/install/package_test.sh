@@ -34,6 +34,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # one of their NEEDED libraries is declared, libc6 with a lower version bound from its symbols.
 depends=$(field Depends)
 [[ ", $depends" =~ ,\ libc6\ \(\>=\ [0-9] ]] || fail "Depends '$depends' lacks a versioned libc6"
+[[ ", $depends," == *", fonts-dejavu-core,"* ]] ||
+  fail "Depends '$depends' lacks fonts-dejavu-core, the font of LPT1.PDF"
 dpkg-deb -x "$deb" "$work/tree"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for program in "${programs[@]}"; do

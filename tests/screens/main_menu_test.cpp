@@ -164,15 +164,24 @@ TEST(ErrorTrap, MessageThatWouldStandUnderTheWaitLineIsScrolledAboveIt) {
 }
 
 TEST(ErrorTrap, FailedPrintCopySaysSoAndWhereThePageIs) {
-  TestBench bench;
-  bench.screen.SetView(6, 22);
-  bench.screen.Locate(22, 1);
-  bench.keyboard.Type(" ");
-  EXPECT_EQ(ErrorTrap(bench.wb, Failure{70, 42, true}), Step::kMainMenu);
-  EXPECT_EQ(RowText(bench.screen, 12, 25, 31), "ERROR --> LPT1.PDF NOT Written!");
-  EXPECT_EQ(RowText(bench.screen, 13, 25, 17), "Permission denied");
-  EXPECT_EQ(RowText(bench.screen, 14, 25, 24), "The page is in LPT1.TXT.");
-  EXPECT_EQ(RowText(bench.screen, 21, 27, 26), "Hit SPACE Bar to Continue!");
+  const struct {
+    Failure failure;
+    std::string reason;
+  } cases[] = {
+      {Failure{70, 42, true}, "Permission denied"},
+      {Failure{53, 42, true, "DejaVuSansMono.ttf"}, "File not found: DejaVuSansMono.ttf"},
+  };
+  for (const auto& c : cases) {
+    TestBench bench;
+    bench.screen.SetView(6, 22);
+    bench.screen.Locate(22, 1);
+    bench.keyboard.Type(" ");
+    EXPECT_EQ(ErrorTrap(bench.wb, c.failure), Step::kMainMenu);
+    EXPECT_EQ(RowText(bench.screen, 12, 25, 31), "ERROR --> LPT1.PDF NOT Written!");
+    EXPECT_EQ(RowText(bench.screen, 13, 25, 56), c.reason + std::string(56 - c.reason.size(), ' '));
+    EXPECT_EQ(RowText(bench.screen, 14, 25, 24), "The page is in LPT1.TXT.");
+    EXPECT_EQ(RowText(bench.screen, 21, 27, 26), "Hit SPACE Bar to Continue!");
+  }
 }
 
 TEST(ErrorTrap, DivisionByZeroShowsLanguageMessageFirst) {

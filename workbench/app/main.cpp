@@ -6,6 +6,7 @@
 #include "devices/files/letterhead_file.h"
 #include "devices/printing/print_file.h"
 #include "devices/printing/print_pdf.h"
+#include "devices/printing/printing_notice.h"
 #include "devices/terminal/terminal.h"
 #include "model/output/encoded_printer.h"
 #include "model/ports/console.h"
@@ -17,13 +18,14 @@ int main() {
   const TextEncoding locale = LocaleTextEncoding();
   try {
     Terminal terminal;
-    PrintFilePort printFile("LPT1.TXT", PdfCopy("LPT1.PDF"));
+    PrintFilePort printFile("LPT1.TXT", PdfCopy("LPT1.PDF", locale));
     EncodedPrinterPort printer(printFile, locale);
     // FILE.DAT and the print file with its PDF copy live in the directory it was started in.
     WorkingDirectory startDirectory;
     Console console(terminal, terminal, printer, startDirectory);
     console.fileEncoding = locale;
     terminal.Show(console.screen);
+    const PrintingNotice printingNotice(printFile, terminal, console.screen);
     Workbench workbench(console);
     const int exitCode = RunWorkbench(workbench);
     terminal.Present();  // the last screen stays in view

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <exception>
+#include <new>
 #include <thread>
 
 #include "devices/files/open_file.h"
@@ -63,45 +65,85 @@ int OpenPrintFile(const std::string& path) {
   Fail(PrinterFailureCode(systemError));
 }
 
+// How long a page has been on its way; tells the watcher, once, that it is slow, and when it
+// has ended.
+class PageTimer {
+ public:
+  explicit PageTimer(PrintWatcher* watcher) : watcher_(watcher), start_(steady_clock::now()) {}
+  ~PageTimer() {
+    if (watcher_ != nullptr) watcher_->PageEnded(onTerminal);
+  }
+  PageTimer(const PageTimer&) = delete;
+  PageTimer& operator=(const PageTimer&) = delete;
+
+  void Check() {
+    if (watcher_ == nullptr || told_ || steady_clock::now() - start_ < PrintFilePort::kSlowPage)
+      return;
+    told_ = true;
+    watcher_->PageIsSlow();
+  }
+  // The longest a wait may last before Check has something to tell: the whole wait when there
+  // is nothing left to tell.
+  milliseconds Cap(milliseconds wait) const {
+    if (watcher_ == nullptr || told_) return wait;
+    const auto untilSlow =
+        std::chrono::ceil<milliseconds>(start_ + PrintFilePort::kSlowPage - steady_clock::now());
+    return std::clamp(untilSlow, milliseconds(0), wait);
+  }
+
+  bool onTerminal = false;
+
+ private:
+  PrintWatcher* watcher_;
+  steady_clock::time_point start_;
+  bool told_ = false;
+};
+
 // Takes the page lock, waiting while another workbench holds it, up to the limit. A file that
 // cannot be locked at all is printed without the lock.
-void LockForPage(int fd, milliseconds limit) {
+void LockForPage(int fd, milliseconds limit, PageTimer& timer) {
   const auto deadline = steady_clock::now() + limit;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return;
     if (steady_clock::now() >= deadline) Fail(error::kDeviceTimeout);
     std::this_thread::sleep_for(kLockRetry);
+    timer.Check();
   }
 }
 
 // Waits until the printer takes bytes again; one that takes none for the limit is not ready.
-void WaitUntilWritable(int fd, milliseconds limit) {
-  pollfd printer{fd, POLLOUT, 0};
-  int ready;
-  do ready = ::poll(&printer, 1, static_cast<int>(limit.count()));
-  while (ready < 0 && errno == EINTR);
-  if (ready == 0) Fail(error::kDeviceTimeout);
+void WaitUntilWritable(int fd, milliseconds limit, PageTimer& timer) {
+  const auto deadline = steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (left <= milliseconds(0)) Fail(error::kDeviceTimeout);
+    pollfd printer{fd, POLLOUT, 0};
+    const int ready = ::poll(&printer, 1, static_cast<int>(timer.Cap(left).count()));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // the write says what it is
+    timer.Check();
+  }
 }
 
-// The whole print file, read through a descriptor of its own, when it is a regular file that
-// still bears the name; nothing for a FIFO or a device, whose bytes are gone once sent.
-std::optional<std::string> ReadBack(int printFile, const std::string& path) {
-  struct stat written;
-  if (::fstat(printFile, &written) != 0 || !S_ISREG(written.st_mode)) return std::nullopt;
-  const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat read;
-  if (file.Descriptor() < 0 || ::fstat(file.Descriptor(), &read) != 0)
-    FailPrintCopy(DiskFailureCode(errno));
-  if (read.st_dev != written.st_dev || read.st_ino != written.st_ino) return std::nullopt;
-  std::string contents;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.Descriptor(), buffer, sizeof buffer);
-    if (got == 0) return contents;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailPrintCopy(DiskFailureCode(errno));
-    contents.append(buffer, static_cast<std::size_t>(got));
+// Writes the whole page, going on after a write that takes part of it.
+void WritePage(const PrintFilePort::WriteCall& write, int fd, std::string_view page,
+               milliseconds waitLimit, PageTimer& timer) {
+  const BrokenPipeHeld held;
+  while (!page.empty()) {
+    const ssize_t written = write(fd, page.data(), page.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        WaitUntilWritable(fd, waitLimit, timer);
+        continue;
+      }
+      Fail(PrinterFailureCode(errno));
+    }
+    // A write that takes nothing would never finish; one that takes part goes on with the
+    // rest, so a real fault shows on the next call with its own error.
+    if (written == 0) Fail(error::kDeviceIoError);
+    page.remove_prefix(static_cast<std::size_t>(written));
+    timer.Check();
   }
 }
 
@@ -125,7 +167,7 @@ void PrintFilePort::Send(std::string_view bytes) {
     const std::string page = std::move(page_);
     page_.clear();
     formFeedSent_ = false;
-    PrintPage(page);
+    PrintPage(page, true);
   }
 }
 
@@ -135,50 +177,36 @@ void PrintFilePort::Close() {
   page_.clear();
   formFeedSent_ = false;
   try {
-    PrintPage(page);
+    PrintPage(page, false);
   } catch (const Failure&) {
     // The program is ending and has nowhere left to report the failure.
   }
 }
 
-void PrintFilePort::PrintPage(std::string_view page) {
-  const OpenFile file(OpenPrintFile(path_));
-  LockForPage(file.Descriptor(), waitLimit_);
-  WritePage(file.Descriptor(), page);
-  if (!copy_) return;
-  if (const std::optional<std::string> printed = ReadBack(file.Descriptor(), path_))
-    copy_(*printed);
-}
-
-void PrintFilePort::WritePage(int fd, std::string_view page) const {
-  const BrokenPipeHeld held;
-  while (!page.empty()) {
-    const ssize_t written = write_(fd, page.data(), page.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        WaitUntilWritable(fd, waitLimit_);
-        continue;
-      }
-      Fail(PrinterFailureCode(errno));
-    }
-    // A write that takes nothing would never finish; one that takes part goes on with the
-    // rest, so a real fault shows on the next call with its own error.
-    if (written == 0) Fail(error::kDeviceIoError);
-    page.remove_prefix(static_cast<std::size_t>(written));
+void PrintFilePort::PrintPage(std::string_view page, bool copy) {
+  PageTimer timer(watcher_);
+  {
+    const OpenFile file(OpenPrintFile(path_));
+    timer.onTerminal = ::isatty(file.Descriptor()) == 1;
+    LockForPage(file.Descriptor(), waitLimit_, timer);
+    WritePage(write_, file.Descriptor(), page, waitLimit_, timer);
+  }  // closing the print file drops the page lock before the copy is made
+  if (!copy || !copy_) return;
+  // The page is printed whatever becomes of its copy: any failure of the copy is the copy's.
+  try {
+    copy_(page);
+  } catch (const Failure& failure) {
+    if (failure.printCopy) throw;
+    FailPrintCopy(failure.code, failure.about);
+  } catch (const std::bad_alloc&) {
+    FailPrintCopy(error::kOutOfMemory);
+  } catch (const std::exception&) {
+    FailPrintCopy(error::kDeviceIoError);
   }
 }
 
 int PrinterFailureCode(int systemError) {
   switch (systemError) {
-    case ENOSPC:
-      return error::kOutOfPaper;
-    case EIO:
-      return error::kDeviceFault;
-    case EPERM:
-    case EROFS:
-    case EACCES:
-      return error::kPermissionDenied;
     case ENXIO:
     case ENODEV:
       return error::kDeviceUnavailable;
@@ -187,6 +215,9 @@ int PrinterFailureCode(int systemError) {
     case EPIPE:
       return error::kDeviceTimeout;
     default:
-      return error::kDeviceIoError;
+      break;
   }
+  // The file's causes are named as the disk names them; a printer with no room is out of paper.
+  const int code = DiskFailureCode(systemError);
+  return code == error::kDiskFull ? error::kOutOfPaper : code;
 }

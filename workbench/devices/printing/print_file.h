@@ -8,22 +8,35 @@
 
 #include "model/ports/ports.h"
 
-// The line printer as a print file. Bytes are gathered into pages; a
-// page is complete with its form feed and the line end after it, and then goes out whole: the
-// file that bears the name at that moment is opened (created when missing), locked against
-// other workbenches for the page, written and closed again. A FIFO or a character device there
-// is a printer too: opening it never waits for a reader, and one that takes no bytes for the
-// wait limit is a device timeout. System errors become the printer's failure codes; what was
-// written before a failure stays written.
+// Hears how the pages go out, so that the display can show a page that is slow to print and
+// mend a screen that a terminal used as the printer has written over.
+class PrintWatcher {
+ public:
+  virtual ~PrintWatcher() = default;
+  // The page has been on its way for PrintFilePort::kSlowPage and is not out yet.
+  virtual void PageIsSlow() = 0;
+  // The page is out, or has failed. onTerminal: the printer is a terminal, which now shows
+  // (part of) the page.
+  virtual void PageEnded(bool onTerminal) = 0;
+};
+
+// The line printer as a print file. Bytes are gathered into pages; a page is complete with its
+// form feed and the line end after it, and then goes out whole: the file that bears the name
+// at that moment is opened (created when missing), locked against other workbenches for the
+// page's bytes only, written and closed again. Then the page's copy is made, from the page
+// itself, with no lock held. A FIFO or a character device there is a printer too: opening it
+// never waits for a reader, and one that takes no bytes for the wait limit is a device timeout.
+// System errors become the printer's failure codes; what was written before a failure stays
+// written.
 class PrintFilePort : public PrinterPort {
  public:
   // The system's write call, replaceable so tests can inject faults.
   using WriteCall = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
-  // Given the whole print file after a page went to it, while the page's lock is still held.
-  // Called only when the print file is a regular file.
-  using PageCopy = std::function<void(std::string_view printed)>;
+  // Given each complete page once it has gone out whole, with the bytes as they were printed.
+  using PageCopy = std::function<void(std::string_view page)>;
 
   static constexpr std::chrono::milliseconds kWaitLimit{5000};
+  static constexpr std::chrono::milliseconds kSlowPage{500};
 
   explicit PrintFilePort(std::string path, PageCopy copy = nullptr, WriteCall write = nullptr);
   ~PrintFilePort() override;
@@ -31,25 +44,29 @@ class PrintFilePort : public PrinterPort {
   PrintFilePort& operator=(const PrintFilePort&) = delete;
 
   void Send(std::string_view bytes) override;
-  // Writes what there is of an unfinished page, as far as it goes; raises nothing.
+  // Writes what there is of an unfinished page, as far as it goes, and makes no copy of it;
+  // raises nothing.
   void Close() override;
 
   // How long a printer may refuse bytes, or another workbench keep its page lock.
   void SetWaitLimit(std::chrono::milliseconds limit) { waitLimit_ = limit; }
+  // The watcher told of every page from now on; none when null.
+  void SetWatcher(PrintWatcher* watcher) { watcher_ = watcher; }
 
  private:
-  void PrintPage(std::string_view page);
-  void WritePage(int fd, std::string_view page) const;
+  void PrintPage(std::string_view page, bool copy);
 
   std::string path_;
   PageCopy copy_;
   WriteCall write_;
+  PrintWatcher* watcher_ = nullptr;
   std::chrono::milliseconds waitLimit_ = kWaitLimit;
   std::string page_;
   bool formFeedSent_ = false;
 };
 
-// The printer failure code for a system error number: no space is 27 "Out of paper", an I/O
-// error 25 "Device fault", not permitted or read-only 70, no such device 68, would block, busy
-// or no reader 24, anything else 57 "Device I/O error".
+// The printer failure code for a system error number. The printer's own causes: no such device
+// or address is 68 "Device unavailable"; would block, busy or no reader 24 "Device timeout".
+// Every other cause takes the disk's code for it (DiskFailureCode), as for the letterhead file,
+// except that no space is 27 "Out of paper".
 int PrinterFailureCode(int systemError);

@@ -1,37 +1,42 @@
 #include "devices/printing/print_pdf.h"
 
 #include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_objects.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "devices/files/replace_file.h"
-#include "devices/printing/pdf_glyphs.h"
 #include "model/failure/failure.h"
-#include "text/text_encoding.h"
+#include "text/cp437.h"
 
 namespace {
 
 constexpr float kPageHeight = 792;  // US Letter, in points
 constexpr float kMargin = 18;       // a quarter inch on every side
-constexpr float kFontSize = 12;     // Courier 12 is 10 characters to the inch
+constexpr float kFontSize = 12;
+constexpr float kColumnWidth = 7.2F;  // 10 characters to the inch
 constexpr std::size_t kColumns = 80;
 constexpr std::size_t kFormLines = 66;
 constexpr float kUnitsPerPoint = 1000 / kFontSize;  // font metrics are in 1000ths of the size
 
-using Lines = std::vector<std::string>;  // WinAnsi glyph bytes, blanks as spaces
+using Lines = std::vector<std::string>;  // code page 437 codes, blanks as spaces
 
-// Splits print bytes into complete printer pages, each character at its printer line and
-// column; a line longer than the printer's 80 columns goes on at the next line.
-std::vector<Lines> LayOutPages(std::string_view bytes) {
+// Splits printed text into complete printer pages, each character at its printer line and
+// column; a line longer than the printer's 80 columns goes on at the next line. Control codes
+// other than the line and page ends and the backspace show nothing.
+std::vector<Lines> LayOutPages(std::string_view printed) {
   std::vector<Lines> pages;
   Lines page(1);
   std::size_t line = 0;
   std::size_t column = 0;
-  for (const char byte : bytes) {
+  for (const char byte : printed) {
     const auto code = static_cast<std::uint8_t>(byte);
     if (code == 12) {
       pages.push_back(std::move(page));
@@ -43,29 +48,17 @@ std::vector<Lines> LayOutPages(std::string_view bytes) {
       if (++line == page.size()) page.emplace_back();
     } else if (code == 8) {
       if (column > 0) --column;
-    } else if (const auto glyph = PdfGlyph(code)) {
+    } else if (code >= 32) {
       if (column == kColumns) {
         column = 0;
         if (++line == page.size()) page.emplace_back();
       }
       std::string& text = page[line];
       if (text.size() <= column) text.resize(column + 1, ' ');
-      text[column++] = static_cast<char>(*glyph);
+      text[column++] = byte;
     }
   }
-  return pages;  // bytes after the last form feed belong to a page not yet complete
-}
-
-// The print file's bytes as code page 437 text, each page (up to and with its form feed) read in
-// the encoding it was written in: printouts made under different locales share the file.
-std::string PrintedText(std::string_view bytes) {
-  std::string text;
-  while (!bytes.empty()) {
-    const std::size_t pageEnd = std::min(bytes.find('\f'), bytes.size() - 1) + 1;
-    text += ReadText(bytes.substr(0, pageEnd), TextEncoding::kUtf8);
-    bytes.remove_prefix(pageEnd);
-  }
-  return text;
+  return pages;  // text after the last form feed belongs to a page not yet complete
 }
 
 // The sheets of paper a printer page takes: 66 lines each, at least one.
@@ -95,9 +88,65 @@ LinePlacement PlaceLines(HPDF_Font font) {
   return {kPageHeight - kMargin - above, height / static_cast<float>(kFormLines - 1)};
 }
 
-// The copy is a file on the disk, so its failures are the disk's.
-[[noreturn]] void FailCopyWithSystemError(int systemError) {
-  FailPrintCopy(systemError == 0 ? error::kDeviceIoError : DiskFailureCode(systemError));
+using Pdf = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)>;
+
+// What the library's error on the document means for the copy: it ran out of memory, or it
+// failed on its own.
+[[noreturn]] void FailWithLibraryError(HPDF_Doc pdf) {
+  FailPrintCopy(HPDF_GetError(pdf) == HPDF_FAILD_TO_ALLOC_MEM ? error::kOutOfMemory
+                                                              : error::kDeviceIoError);
+}
+
+// The text layer: each code of the font is the character's own UTF-16 value, and this map
+// says so for every character of code page 437, so that text can be searched and copied. (The
+// map libharu 2.3 writes for its UTF-8 fonts is a map of the wrong kind, which readers reject.)
+void MapCodesToUnicode(HPDF_Doc pdf, HPDF_Font font) {
+  const HPDF_Dict map = HPDF_DictStream_New(pdf->mmgr, pdf->xref);
+  if (map == nullptr) FailWithLibraryError(pdf);
+  map->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+  std::string text =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  constexpr std::size_t kPerBlock = 100;  // the most entries one block may hold
+  for (std::size_t first = 0; first < kCp437Unicode.size(); first += kPerBlock) {
+    const std::size_t count = std::min(kPerBlock, kCp437Unicode.size() - first);
+    text += std::to_string(count) + " beginbfchar\n";
+    for (std::size_t code = first; code < first + count; ++code) {
+      char entry[24];
+      std::snprintf(entry, sizeof entry, "<%04X> <%04X>\n",
+                    static_cast<unsigned>(kCp437Unicode[code]),
+                    static_cast<unsigned>(kCp437Unicode[code]));
+      text += entry;
+    }
+    text += "endbfchar\n";
+  }
+  text += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  if (HPDF_Stream_WriteStr(map->stream, text.c_str()) != HPDF_OK ||
+      HPDF_Dict_Add(font, "ToUnicode", map) != HPDF_OK)
+    FailWithLibraryError(pdf);
+}
+
+// The embedded font, with codes in UTF-8. A font that cannot be read is named in the failure.
+HPDF_Font LoadFont(HPDF_Doc pdf, const std::string& fontPath) {
+  HPDF_UseUTFEncodings(pdf);
+  const char* name = HPDF_LoadTTFontFromFile(pdf, fontPath.c_str(), HPDF_TRUE);
+  if (name == nullptr) {
+    if (HPDF_GetError(pdf) == HPDF_FAILD_TO_ALLOC_MEM) FailPrintCopy(error::kOutOfMemory);
+    FailPrintCopy(error::kFileNotFound, std::filesystem::path(fontPath).filename().string());
+  }
+  const HPDF_Font font = HPDF_GetFont(pdf, name, "UTF-8");
+  if (font == nullptr) FailWithLibraryError(pdf);
+  MapCodesToUnicode(pdf, font);
+  return font;
+}
+
+// A line's characters as the font's UTF-8 text.
+std::string Utf8Line(std::string_view cp437Line) {
+  std::string utf8;
+  for (const char code : cp437Line) AppendGlyph(utf8, static_cast<std::uint8_t>(code));
+  return utf8;
 }
 
 void TypesetSheet(HPDF_Doc pdf, HPDF_Font font, const Lines& sheet) {
@@ -106,36 +155,50 @@ void TypesetSheet(HPDF_Doc pdf, HPDF_Font font, const Lines& sheet) {
   HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
   HPDF_Page_BeginText(pdfPage);
   HPDF_Page_SetFontAndSize(pdfPage, font, kFontSize);
+  // Each character takes a tenth of an inch, as on the printer: the font's own advance is
+  // narrowed to it, the glyphs with it, so that none reaches into the margin.
+  // (Rounded down, as the file writes it, so that 80 columns never pass the margin.)
+  const float scaling = 100 * kColumnWidth / HPDF_Page_TextWidth(pdfPage, "M");
+  HPDF_Page_SetHorizontalScalling(pdfPage, std::floor(scaling * 1000) / 1000);
   for (std::size_t line = 0; line < sheet.size(); ++line) {
-    std::string text = sheet[line];
-    text.erase(text.find_last_not_of(' ') + 1);
+    std::string_view text = sheet[line];
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
     if (text.empty()) continue;
     const float baseline = placement.firstBaseline - placement.pitch * static_cast<float>(line);
-    HPDF_Page_TextOut(pdfPage, kMargin, baseline, text.c_str());
+    HPDF_Page_TextOut(pdfPage, kMargin, baseline, Utf8Line(text).c_str());
   }
   HPDF_Page_EndText(pdfPage);
 }
 
 }  // namespace
 
-PrintFilePort::PageCopy PdfCopy(std::string pdfPath) {
-  return
-      [pdfPath = std::move(pdfPath)](std::string_view printed) { WritePrintPdf(printed, pdfPath); };
+std::string PdfFontPath() {
+  return KIT_PDF_FONT;
 }
 
-void WritePrintPdf(std::string_view printBytes, const std::string& pdfPath) {
-  const std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> pdf(
-      HPDF_New(nullptr, nullptr), &HPDF_Free);
-  if (!pdf) FailPrintCopy(error::kDeviceIoError);
-  HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
-  const HPDF_Font font = HPDF_GetFont(pdf.get(), "Courier", "WinAnsiEncoding");
-  for (const Lines& page : LayOutPages(PrintedText(printBytes)))
-    for (const Lines& sheet : Sheets(page)) TypesetSheet(pdf.get(), font, sheet);
+PrintFilePort::PageCopy PdfCopy(std::string pdfPath, TextEncoding encoding, std::string fontPath) {
+  return [pdfPath = std::move(pdfPath), encoding,
+          fontPath = std::move(fontPath)](std::string_view page) {
+    WritePrintPdf(DecodeText(page, encoding), pdfPath, fontPath);
+  };
+}
 
-  if (HPDF_SaveToStream(pdf.get()) != HPDF_OK) FailPrintCopy(error::kDeviceIoError);
+void WritePrintPdf(std::string_view cp437Pages, const std::string& pdfPath,
+                   const std::string& fontPath) {
+  const Pdf pdf(HPDF_New(nullptr, nullptr), &HPDF_Free);
+  if (!pdf) FailPrintCopy(error::kOutOfMemory);
+  HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
+  const HPDF_Font font = LoadFont(pdf.get(), fontPath);
+  for (const Lines& page : LayOutPages(cp437Pages))
+    for (const Lines& sheet : Sheets(page)) TypesetSheet(pdf.get(), font, sheet);
+  if (HPDF_GetError(pdf.get()) != HPDF_OK || HPDF_SaveToStream(pdf.get()) != HPDF_OK)
+    FailWithLibraryError(pdf.get());
+
   std::string contents(HPDF_GetStreamSize(pdf.get()), '\0');
   auto size = static_cast<HPDF_UINT32>(contents.size());
   HPDF_ReadFromStream(pdf.get(), reinterpret_cast<HPDF_BYTE*>(contents.data()), &size);
-  if (size != contents.size()) FailPrintCopy(error::kDeviceIoError);
-  if (const int systemError = ReplaceFile(pdfPath, contents)) FailCopyWithSystemError(systemError);
+  if (size != contents.size()) FailWithLibraryError(pdf.get());
+  // The copy is a file on the disk, so its failures are the disk's.
+  if (const int systemError = ReplaceFile(pdfPath, contents))
+    FailPrintCopy(DiskFailureCode(systemError));
 }

@@ -47,6 +47,9 @@ class Terminal final : public KeyboardPort, public ClockPort {
   void Show(const Screen& screen) { screen_ = &screen; }
   // Draws the changes of the screen since the last frame, in one write.
   void Present();
+  // Forgets what the terminal shows, so that the next frame draws the whole screen: something
+  // else has written over it.
+  void Redraw() { renderer_.Invalidate(); }
   // Hands the terminal back: default colours, cursor shown below the grid in the terminal's own
   // shape, the modes the user had. The last screen stays in view. Safe to call twice.
   void Restore();

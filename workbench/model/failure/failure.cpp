@@ -1,5 +1,7 @@
 #include "model/failure/failure.h"
 
+#include <utility>
+
 namespace {
 int currentLocation = 0;
 }
@@ -8,8 +10,8 @@ void Fail(int code) {
   throw Failure{code, currentLocation};
 }
 
-void FailPrintCopy(int code) {
-  throw Failure{code, currentLocation, true};
+void FailPrintCopy(int code, std::string about) {
+  throw Failure{code, currentLocation, true, std::move(about)};
 }
 
 int CurrentLocation() {
@@ -30,6 +32,8 @@ std::string_view FailureText(int code) {
       return "Illegal function call";
     case error::kOverflow:
       return "Overflow";
+    case error::kOutOfMemory:
+      return "Out of memory";
     case error::kDivisionByZero:
       return "Division by zero";
     case error::kTypeMismatch:

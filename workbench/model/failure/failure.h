@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 // A run-time failure: a numbered error with a fixed text, raised where it happens and carried
@@ -8,12 +9,14 @@ struct Failure {
   int location;
   // The printout reached the print file, but its typeset copy could not be made.
   bool printCopy = false;
+  // What the failure concerns when the code alone does not say it (a file's name), or empty.
+  std::string about{};
 };
 
 // Raises a failure with the location number of the routine now running.
 [[noreturn]] void Fail(int code);
 // Raises a failure of the print file's copy, after the page itself was printed.
-[[noreturn]] void FailPrintCopy(int code);
+[[noreturn]] void FailPrintCopy(int code, std::string about = {});
 
 // The location number in force: set by the innermost Location guard.
 int CurrentLocation();
@@ -37,6 +40,7 @@ std::string_view FailureText(int code);
 namespace error {
 constexpr int kIllegalFunctionCall = 5;
 constexpr int kOverflow = 6;
+constexpr int kOutOfMemory = 7;
 constexpr int kDivisionByZero = 11;
 constexpr int kTypeMismatch = 13;
 constexpr int kDeviceTimeout = 24;

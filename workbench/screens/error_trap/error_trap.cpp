@@ -68,9 +68,11 @@ Step ShowNotice(Workbench& wb, std::initializer_list<std::string> lines) {
 Step ErrorTrap(Workbench& wb, const Failure& failure) {
   Screen& screen = wb.console.screen;
   // The printout is in the print file, but its PDF copy could not be written.
-  if (failure.printCopy)
-    return ShowNotice(wb, {"ERROR --> LPT1.PDF NOT Written!",
-                           std::string(FailureText(failure.code)), "The page is in LPT1.TXT."});
+  if (failure.printCopy) {
+    std::string reason(FailureText(failure.code));
+    if (!failure.about.empty()) reason += ": " + failure.about;
+    return ShowNotice(wb, {"ERROR --> LPT1.PDF NOT Written!", reason, "The page is in LPT1.TXT."});
+  }
   switch (failure.code) {
     case error::kDivisionByZero:
       screen.Locate(17, 5);

@@ -56,13 +56,13 @@ struct SliceSizes {
 
 // Long enough that the rescans at the joins cost little, short enough that a block's slices stay
 // within the second-level cache.
-inline constexpr SliceSizes kSlices{512, 16 * 1024};
+inline constexpr SliceSizes kSliceSizes{512, 16 * 1024};
 
 // Counts a block as eight slices scanned side by side (AVX-512 with VL, VBMI, VPOPCNTDQ, GFNI);
 // blocks too short to share out are counted by the single AVX-512 scan. Slices shorter than the
 // ones the scan uses, down to 64 bytes, let tests join slices in small inputs.
 bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size,
-                       SliceSizes sizes = kSlices);
+                       SliceSizes sizes = kSliceSizes);
 
 // ScanSource with the given block counter in place of the kernel's, for tests that watch the scan.
 std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count);

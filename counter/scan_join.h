@@ -63,7 +63,7 @@ constexpr int CountCheckpoints(std::size_t steps) {
   return count;
 }
 
-inline constexpr int kSliceCheckpoints = CountCheckpoints(kSlices.most / kSliceChunk);
+inline constexpr int kSliceCheckpoints = CountCheckpoints(kSliceSizes.most / kSliceChunk);
 
 // One slice of a record of slices scanned side by side, seen as a guessed scan. The record holds
 // `checkpointCount`, `chunksBefore[i]` and `StateAt(slice, i)` for its checkpoints, and

@@ -8,7 +8,7 @@ seconds=${1:-20}
 scripts/install-deps.sh
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKIT_TESTS=OFF -DKIT_FUZZ=ON -DKIT_SANITIZE=ON \
+  -DKIT_TESTS=OFF -DKIT_FUZZ=ON -DKIT_SANITIZE=ON -DKIT_WERROR=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 

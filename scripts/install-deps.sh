@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the kit needs to build, run and test, where they are missing.
+# Installs the Debian packages the kit needs, where they are missing; asks for nothing (and so
+# for no sudo) when all are there.
+#   install-deps.sh run    what building and running the two programs needs (scripts/run.sh)
+#   install-deps.sh [test] that and what the tests, checks, fuzzing and packaging need
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config git
+run_packages=(
+  build-essential cmake pkg-config
+  libncurses-dev
+  libhpdf-dev fonts-dejavu-core
+)
+test_packages=(
+  git
   libgtest-dev googletest
   clang clang-format clang-tidy libclang-rt-14-dev
   libvterm-dev faketime tmux
-  libncurses-dev
-  libhpdf-dev fonts-dejavu-core poppler-utils
-  groff-base man-db dpkg-dev file
+  poppler-utils
+  groff-base man-db dpkg-dev file lintian
   g++-aarch64-linux-gnu qemu-user
 )
+# The web page: its compiler and the browser of its tests; npm fetches the page's pinned
+# packages (a node installed from elsewhere brings its own npm).
+test_packages+=(emscripten chromium)
+command -v npm >/dev/null || test_packages+=(npm)
+
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

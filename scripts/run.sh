@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the workbench when needed and starts it in the current directory.
+# Builds the workbench when needed and starts it in the current directory. Only what the build
+# needs is installed, and only when missing; the build is a release build of its own
+# (build-release/, as in the README's install), apart from the tests' build/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target KOVADRIN >/dev/null
+build="$root/build-release"
+"$root/scripts/install-deps.sh" run
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKIT_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target KOVADRIN >/dev/null
 [ -e FILE.DAT ] || cp "$root/data/FILE.DAT" FILE.DAT
-exec "$root/build/bin/KOVADRIN"
+exec "$build/bin/KOVADRIN"

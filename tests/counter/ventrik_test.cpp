@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_node.h"
 #include "reference_scan.h"
 #include "scanner.h"
 #include "temp_directory.h"
@@ -523,8 +524,10 @@ TEST_F(VentrikTest, ControlCharactersOfTheNameShowAsQuestionMarks) {
 // A report that cannot be written is no success: one line on standard error, exit code 1.
 TEST_F(VentrikTest, AnOutputThatCannotBeWrittenFailsWithAMessage) {
   WriteFile("prog.bas", "10 END\r\n");
+  const std::string full = (directory_ / "full").string();
+  if (!MakeCharacterDevice(full, kFullDevice)) GTEST_SKIP() << "no device node can be made here";
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog.bas"}, {}}) {
-    for (const std::string output : {"/dev/full", ""}) {
+    for (const std::string& output : {full, std::string()}) {
       const Outcome run =
           RunWith(arguments, {.locale = "C", .stdoutPath = output, .environment = {}});
       const std::string reason = output.empty() ? "Bad file descriptor" : "No space left on device";

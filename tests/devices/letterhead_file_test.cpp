@@ -1,9 +1,11 @@
 #include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +15,10 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "device_node.h"
 #include "fakes.h"
 #include "model/failure/failure.h"
 #include "model/letterhead/letterhead_form.h"
@@ -102,14 +106,84 @@ TEST(WriteLetterheadFile, DoubleQuoteIsStoredAsApostropheSoFiveItemsComeBack) {
   EXPECT_EQ(read, (LetterheadLines{"The 'Best' Firm", "2", "'", "4", "5"}));
 }
 
-TEST(WriteLetterheadFile, KeepsThePermissionsOfTheOldFile) {
+// Users and groups that no file of the machine belongs to, for files of other users.
+constexpr uid_t kOwner = 4242;
+constexpr gid_t kOwnerGroup = 4343;
+constexpr uid_t kOtherUser = 4444;
+constexpr gid_t kOtherGroup = 4545;
+
+struct stat StatusOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// An update by another user (root through sudo) leaves the file to its owner as it was.
+TEST(WriteLetterheadFile, KeepsTheOwnerGroupAndPermissionsOfTheOldFile) {
   TempDirectory dir;
+  const fs::path file = dir.Path() / "FILE.DAT";
   dir.Write("FILE.DAT", "old\r\n");
-  std::filesystem::permissions(dir.Path() / "FILE.DAT", std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_write);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kOwnerGroup), 0);
+  }
+  const struct stat before = StatusOf(file);
   WriteTo(dir.Path(), {"1", "2", "3", "4", "5"});
-  EXPECT_EQ(std::filesystem::status(dir.Path() / "FILE.DAT").permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const struct stat after = StatusOf(file);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, renamed over the old one
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// The failure code of an action run in a child process as another user, 0 for none.
+int FailureCodeAsUser(uid_t user, gid_t group, const std::function<void()>& action) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(255);
+    ::_exit(FailureCodeOf(action));
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(WriteLetterheadFile, UpdateThatCannotKeepTheOwnerFailsWith70AndLeavesTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  TempDirectory dir;
+  const fs::path file = dir.Path() / "FILE.DAT";
+  const std::string old = "\"Owned\",\"by\",\"another\",\"user\",\"555\"\r\n";
+  dir.Write("FILE.DAT", old);
+  // A folder and a file that every user may write, but the file belongs to someone else.
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(file.c_str(), kOwner, kOwnerGroup), 0);
+  EXPECT_EQ(FailureCodeAsUser(kOtherUser, kOtherGroup,
+                              [&] {
+                                WriteTo(dir.Path(), {"1", "2", "3", "4", "5"});
+                              }),
+            error::kPermissionDenied);
+  EXPECT_EQ(dir.Read("FILE.DAT"), old);
+  EXPECT_EQ(StatusOf(file).st_uid, kOwner);
+  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
+}
+
+TEST(WriteLetterheadFile, FileWithSeveralLinksStaysOneFileWithItsLinks) {
+  TempDirectory dir;
+  const fs::path file = dir.Path() / "FILE.DAT";
+  fs::create_directory(dir.Path() / "office");
+  dir.Write("FILE.DAT", "\"" + std::string(300, 'o') + "\",\"2\",\"3\",\"4\",\"5\"\r\n");
+  fs::create_hard_link(file, dir.Path() / "office" / "LETTER.DAT");
+  const struct stat before = StatusOf(file);
+
+  const LetterheadLines lines{"Linked Firm", "1 Hard Lane", "", "Linktown", "555"};
+  WriteTo(dir.Path(), lines);
+  const struct stat after = StatusOf(file);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(dir.Read("FILE.DAT"), LetterheadWrittenForm(lines));
+  EXPECT_EQ(dir.Read("office/LETTER.DAT"), LetterheadWrittenForm(lines));
+  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT", "office"}));
 }
 
 // Limits the size of files this process may write, so a write runs out of room part-way.
@@ -132,18 +206,58 @@ class FileSizeLimit {
   void (*previousHandler_)(int);
 };
 
+const std::string kOldLetterhead = "\"Old\",\"file\",\"stays\",\"as\",\"it was\"\r\n";
+const LetterheadLines kLongerLetterhead{"1", "2", "3", "4", std::string(60, '5')};
+
 TEST(WriteLetterheadFile, FailedWriteLeavesTheOldFileWhole) {
-  TempDirectory dir;
-  const std::string old = "\"Old\",\"file\",\"stays\",\"as\",\"it was\"\r\n";
-  dir.Write("FILE.DAT", old);
-  int code = 0;
-  {
-    FileSizeLimit limit(10);
-    code = FailureCodeOf([&] { WriteTo(dir.Path(), {"1", "2", "3", "4", "long 5"}); });
+  for (const bool linked : {false, true}) {
+    TempDirectory dir;
+    dir.Write("FILE.DAT", kOldLetterhead);
+    if (linked) fs::create_hard_link(dir.Path() / "FILE.DAT", dir.Path() / "LINK.DAT");
+    int code = 0;
+    {
+      // Room for the old letterhead (and a copy of it), not for the new one.
+      FileSizeLimit limit(kOldLetterhead.size() + 2);
+      code = FailureCodeOf([&] { WriteTo(dir.Path(), kLongerLetterhead); });
+    }
+    EXPECT_EQ(code, error::kDiskFull) << linked;
+    EXPECT_EQ(dir.Read("FILE.DAT"), kOldLetterhead) << linked;
+    if (linked) {
+      EXPECT_EQ(dir.Read("LINK.DAT"), kOldLetterhead);
+      EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT", "LINK.DAT"}));
+    } else {
+      EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
+    }
   }
-  EXPECT_EQ(code, error::kDiskFull);
-  EXPECT_EQ(dir.Read("FILE.DAT"), old);
-  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
+}
+
+// The process dies part-way through rewriting a file with several links (killed by the file
+// size limit as it writes): the old letterhead is left whole beside it, for the user to restore.
+TEST(WriteLetterheadFile, CrashWhileRewritingALinkedFileLeavesTheOldLetterheadBesideIt) {
+  TempDirectory dir;
+  dir.Write("FILE.DAT", kOldLetterhead);
+  fs::create_hard_link(dir.Path() / "FILE.DAT", dir.Path() / "LINK.DAT");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    const rlimit size{kOldLetterhead.size() + 2, kOldLetterhead.size() + 2};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    std::signal(SIGXFSZ, SIG_DFL);
+    FailureCodeOf([&] { WriteTo(dir.Path(), kLongerLetterhead); });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+
+  const NameList names = Names(dir.Path());
+  ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0], "FILE.DAT");
+  EXPECT_TRUE(names[1].starts_with("FILE.DAT.") && names[1].ends_with(".old")) << names[1];
+  EXPECT_EQ(dir.Read(names[1]), kOldLetterhead);
+  EXPECT_EQ(names[2], "LINK.DAT");
 }
 
 TEST(WriteLetterheadFile, MissingDirectoryFailsWithPathNotFound) {
@@ -242,23 +356,42 @@ TEST(WriteLetterheadFile, LinkedFileIsReplacedWhereItLivesAndTheLinkStays) {
   EXPECT_EQ(read, lines);
 }
 
+// The FIFO and the device are the test's own: a broken guard replaces them, never a node of the
+// machine.
 TEST(WriteLetterheadFile, FifoOrDeviceIsNeverReplaced) {
   TempDirectory dir;
-  ASSERT_EQ(::mkfifo((dir.Path() / "FILE.DAT").c_str(), 0666), 0);
-  EXPECT_EQ(FailureCodeOf([&] {
-              WriteTo(dir.Path(), {"1", "2", "3", "4", "5"});
-            }),
-            error::kPathFileAccessError);
-  EXPECT_TRUE(fs::is_fifo(dir.Path() / "FILE.DAT"));
-
-  fs::remove(dir.Path() / "FILE.DAT");
-  fs::create_symlink("/dev/null", dir.Path() / "FILE.DAT");
-  EXPECT_EQ(FailureCodeOf([&] {
-              WriteTo(dir.Path(), {"1", "2", "3", "4", "5"});
-            }),
-            error::kPathFileAccessError);
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
+  const fs::path file = dir.Path() / "FILE.DAT";
+  ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0666), 0);
+  const bool device = MakeCharacterDevice(dir.Path() / "null", kNullDevice);
+  const struct {
+    const char* node;
+    bool link;
+  } cases[] = {{"fifo", false}, {"fifo", true}, {"null", false}, {"null", true}};
+  for (const auto& c : cases) {
+    if (std::string_view(c.node) == "null" && !device) continue;
+    const fs::path node = dir.Path() / c.node;
+    if (c.link) {
+      fs::create_symlink(c.node, file);
+    } else {
+      fs::rename(node, file);
+    }
+    const fs::path kept = c.link ? node : file;
+    const fs::file_type type = fs::status(kept).type();
+    EXPECT_EQ(FailureCodeOf([&] {
+                WriteTo(dir.Path(), {"1", "2", "3", "4", "5"});
+              }),
+              error::kPathFileAccessError)
+        << c.node << (c.link ? " through a link" : "");
+    EXPECT_EQ(fs::status(kept).type(), type) << c.node;
+    EXPECT_EQ(fs::symlink_status(file).type(), c.link ? fs::file_type::symlink : type);
+    if (c.link) {
+      fs::remove(file);
+    } else {
+      fs::rename(file, node);
+    }
+  }
+  EXPECT_EQ(Names(dir.Path()), (device ? NameList{"fifo", "null"} : NameList{"fifo"}));
+  if (!device) GTEST_SKIP() << "no device node could be made here; the FIFO alone was tried";
 }
 
 TEST(ReadLetterheadFile, WhatIsNoLetterheadFailsWith62InBoundedTimeAndMemory) {

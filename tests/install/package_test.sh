@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree with cpack and checks it without installing it:
-# its control fields, its declared run-time dependencies and the paths and links it carries.
-# Usage: package_test.sh BUILD_DIR PROGRAM...
+# its control fields, its declared run-time dependencies, the paths and links it carries, its
+# compressed manual pages, and that lintian finds no error in it.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR PROGRAM...
 set -uo pipefail
 build=$1
-shift
+source=$2
+shift 2
 programs=("$@")
 
 source "$(dirname "$0")/check.sh"
@@ -53,15 +55,32 @@ expect() {
   grep -qxF -e "$1" "$work/contents" || fail "package lacks '$1'"
 }
 expect "-rw-r--r-- root/root ./usr/share/kovadrin/FILE.DAT"
+expect "-rw-r--r-- root/root ./usr/share/doc/kovadrin/copyright"
+expect "-rw-r--r-- root/root ./usr/share/doc/kovadrin/changelog.gz"
 for program in "${programs[@]}"; do
   lower=${program,,}
   expect "-rwxr-xr-x root/root ./usr/bin/$program"
   expect "lrwxrwxrwx root/root ./usr/bin/$lower -> $program"
-  expect "-rw-r--r-- root/root ./usr/share/man/man1/$program.1"
-  expect "lrwxrwxrwx root/root ./usr/share/man/man1/$lower.1 -> $program.1"
+  expect "-rw-r--r-- root/root ./usr/share/man/man1/$program.1.gz"
+  expect "lrwxrwxrwx root/root ./usr/share/man/man1/$lower.1.gz -> $program.1.gz"
 done
 files=$(grep -vc '^d' "$work/contents")
-[ "$files" -eq $((1 + 4 * ${#programs[@]})) ] ||
+[ "$files" -eq $((3 + 4 * ${#programs[@]})) ] ||
   fail "package holds $files files and links: $(grep -v '^d' "$work/contents")"
+
+# Compressed as Debian asks (gzip -9n: no name, no time stamp), the pages are the sources.
+for program in "${programs[@]}"; do
+  page=$work/tree/usr/share/man/man1/$program.1.gz
+  zcat "$page" 2>/dev/null | cmp -s - "$source/man/$program.1" ||
+    fail "$program.1.gz is not man/$program.1 compressed"
+  [ "$(od -An -tu1 -j3 -N5 "$page" | tr -s ' ')" = " 0 0 0 0 0" ] ||
+    fail "$program.1.gz keeps a file name or a time stamp"
+done
+zcat "$work/tree/usr/share/doc/kovadrin/changelog.gz" 2>/dev/null |
+  head -n 1 | grep -qF "kovadrin ($(field Version))" ||
+  fail "the changelog's latest entry is not version $(field Version)"
+
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian finds errors: $(grep -v '^running with root' "$work/lintian.log")"
 
 [ "$failures" -eq 0 ]

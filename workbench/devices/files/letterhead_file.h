@@ -18,7 +18,8 @@ class WorkingDirectory : public DirectoryPort {
   // The new contents go to a new file beside FILE.DAT (beside the link's target, when FILE.DAT
   // is a link, which stays) that is renamed over the old one only when complete, so a failed
   // write (61 disk full, 25 device fault, 70 permission denied, ...) leaves the old file as it
-  // was. A FIFO or a device at FILE.DAT is never replaced (75).
+  // was. The file keeps its owner, group and permissions (70 where they cannot be kept) and its
+  // hard links (see ReplaceFile). A FIFO or a device at FILE.DAT is never replaced (75).
   void ReplaceLetterheadBytes(std::string_view bytes) override;
 
  private:

@@ -1,0 +1,102 @@
+// Measures the web page in headless chromium on localhost: page load to the first frame, the
+// bytes it transfers (as served, and compressed with gzip and brotli), key-to-screen latency
+// over 200 keys (median and 99th percentile) and the tab's CPU over 10 idle seconds at the
+// main menu. Run by bench/web_bench.sh, which builds the page first.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+
+import {
+  kSiteDir, openWorkbench, startBrowser, waitForMainMenu, waitForText,
+} from '../tests/web/browser.mjs';
+
+const kLoads = 5;
+const kKeys = 200;
+const kIdleSeconds = 10;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, share) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
+};
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+
+const session = await startBrowser();
+try {
+  // Page load to the first frame of the workbench drawn, each load in a fresh context.
+  const firstFrames = [];
+  for (let load = 0; load < kLoads; ++load) {
+    const context = await session.browser.createBrowserContext();
+    const { page } = await openWorkbench(session, { context, clock: 1 });
+    await page.waitForFunction(
+      () => performance.getEntriesByName('kovadrin-first-frame').length > 0);
+    firstFrames.push(await page.evaluate(
+      () => performance.getEntriesByName('kovadrin-first-frame')[0].startTime));
+    await context.close();
+  }
+  console.log(`first frame after load: median ${median(firstFrames).toFixed(1)} ms, ` +
+    `best ${Math.min(...firstFrames).toFixed(1)} ms (${kLoads} loads)`);
+
+  // The bytes of every file the page fetched.
+  const fetched = [...new Set(session.requests.map((url) => new URL(url, 'http://x').pathname))]
+    .map((path) => (path === '/' ? '/index.html' : path))
+    .filter((path) => path !== '/favicon.ico');
+  let plain = 0;
+  let gzip = 0;
+  let brotli = 0;
+  for (const path of fetched) {
+    const body = readFileSync(join(kSiteDir, path));
+    plain += body.length;
+    gzip += gzipSync(body, { level: 9 }).length;
+    brotli += brotliCompressSync(body, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
+    }).length;
+  }
+  console.log(`transferred: ${kib(plain)} as served, ${kib(gzip)} gzip, ${kib(brotli)} brotli ` +
+    `(${fetched.length} files)`);
+
+  // Key-to-screen: from the key event to the animation frame whose screen shows its effect.
+  const context = await session.browser.createBrowserContext();
+  const { page } = await openWorkbench(session, { context, clock: 20 });
+  await waitForMainMenu(page);
+  await page.keyboard.press('r');
+  await waitForText(page, 6, 5, 'Enter Description of Software Project!');
+  await page.evaluate(() => {
+    window.latencies = [];
+    document.addEventListener('keydown', (event) => {
+      const start = event.timeStamp;
+      const before = window.kovadrin.screen().rows[6];
+      const look = (now) => {
+        if (window.kovadrin.screen().rows[6] !== before) window.latencies.push(now - start);
+        else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    }, { capture: true });
+  });
+  for (let key = 0; key < kKeys; ++key) {
+    await page.keyboard.press(key % 2 === 0 ? 'x' : 'Backspace');
+    await page.waitForFunction((count) => window.latencies.length === count, {}, key + 1);
+  }
+  const latencies = await page.evaluate(() => window.latencies);
+  console.log(`key to screen: median ${median(latencies).toFixed(1)} ms, 99th percentile ` +
+    `${percentile(latencies, 0.99).toFixed(1)} ms (${kKeys} keys)`);
+
+  // The tab's main-thread CPU over idle seconds at the main menu.
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('1');
+  await page.keyboard.press('Enter');
+  await waitForText(page, 19, 2, 'What to Change?');
+  await page.keyboard.press('Enter');
+  await waitForMainMenu(page);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((metric) => metric.name === 'TaskDuration').value;
+  const before = await taskSeconds();
+  await new Promise((done) => setTimeout(done, kIdleSeconds * 1000));
+  const busy = (await taskSeconds()) - before;
+  console.log(`idle at the main menu: ${(busy * 1000).toFixed(1)} ms of main-thread work in ` +
+    `${kIdleSeconds} s (${(busy / kIdleSeconds * 100).toFixed(2)}% of one core)`);
+} finally {
+  await session.close();
+}

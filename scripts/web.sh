@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the workbench's web page: one folder of static files, build-web/site/, that any static
+# host can serve, and checks the naming convention of its browser sources.
+#   scripts/web.sh                 builds it
+#   scripts/web.sh serve [PORT]    builds it and serves it on 127.0.0.1 (port 8080 unless
+#                                  given), printing the address
+#   scripts/web.sh test [BUILD]    builds it and runs the browser tests against the terminal
+#                                  program of the native build directory BUILD (build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+# Debian's emscripten finds its node modules there when node is not Debian's own.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# The page's packages, exactly as the lock file pins them (no browser download: Debian's
+# chromium runs the tests).
+if [ ! -f web/node_modules/.package-lock.json ] ||
+  [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+# Warnings are errors when the page is built for the tests, as in every test build.
+werror=OFF
+[ "${1:-}" = test ] && werror=ON
+emcmake cmake -S . -B build-web -DKIT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DKIT_WERROR=$werror -DCMAKE_CXX_FLAGS=-fexceptions >/dev/null
+cmake --build build-web -j "$(nproc)" --target KOVADRIN
+sysroot=$(em++ --cflags | tr ' ' '\n' | sed -n 's/^--sysroot=//p')
+NAMING_CLANG_ARGS="--target=wasm32-unknown-emscripten --sysroot=$sysroot" \
+  scripts/naming.sh build-web workbench/devices/browser workbench/app/web_main.cpp
+
+site=build-web/site
+rm -rf "$site"
+mkdir -p "$site"
+cp web/index.html web/kovadrin.js web/kovadrin.css build-web/web/KOVADRIN.js \
+  build-web/web/KOVADRIN.wasm "$site/"
+cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
+  web/node_modules/@xterm/addon-canvas/lib/addon-canvas.js "$site/"
+cp data/FILE.DAT "$site/sample-letterhead.dat"
+echo "The web page is in $site/" >&2
+
+case "${1:-}" in
+  serve) exec node web/serve.mjs "$site" "${2:-8080}" ;;
+  test) KOVADRIN_BUILD="${2:-build}" exec node --test --test-concurrency=1 tests/web/web_test.mjs ;;
+esac

@@ -1,0 +1,420 @@
+// The page around the KOVADRIN WebAssembly module: the terminal emulator that shows it, the
+// keys and pastes it reads, its clock, and its files in the browser's storage. The module
+// reaches all of these through Module.page (see workbench/devices/browser/page_calls.cpp).
+'use strict';
+
+(() => {
+  const kColumns = 80;
+  const kRows = 25;
+  const kStoragePrefix = 'kovadrin/';
+  const kLetterhead = 'FILE.DAT';
+  const kPrintFile = 'LPT1.TXT';
+  const kFileNames = [kLetterhead, kPrintFile];
+  // Failure codes of the workbench for storage that fails.
+  const kFileNotFound = 53;
+  const kDiskFull = 61;
+  const kOutOfPaper = 27;
+  const kPermissionDenied = 70;
+
+  // PC colours in ANSI order (the renderer writes PC colour n as the ANSI colour of the same
+  // meaning: PC 1 blue is ANSI 4, PC 6 brown is ANSI 3).
+  const kTheme = {
+    black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
+    blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
+    brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55',
+    brightYellow: '#ffff55', brightBlue: '#5555ff', brightMagenta: '#ff55ff',
+    brightCyan: '#55ffff', brightWhite: '#ffffff',
+    background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa', cursorAccent: '#000000',
+  };
+
+  // The ANSI and PC palettes differ in the order of red and blue: swapping those bits turns
+  // one number into the other, both ways.
+  const pcColor = (ansi) => (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi >> 2) & 1);
+
+  // ?clock=N runs the workbench's clock N times as fast (for tests); without it, real time.
+  const clockRate = (() => {
+    const asked = Number(new URLSearchParams(location.search).get('clock'));
+    return Number.isFinite(asked) && asked > 0 ? asked : 1;
+  })();
+  const clockStart = Date.now();
+  const realStart = performance.now();
+  const clockNow = () => new Date(clockStart + (performance.now() - realStart) * clockRate);
+
+  // ---- Files: bytes kept in localStorage as strings of one character per byte.
+
+  const bytesToStored = (bytes) => {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    return text;
+  };
+  const storedToBytes = (text) => {
+    const bytes = new Uint8Array(text.length);
+    for (let at = 0; at < text.length; ++at) bytes[at] = text.charCodeAt(at) & 0xff;
+    return bytes;
+  };
+  const checkName = (name) => {
+    if (!kFileNames.includes(name)) throw new Error(`no such file: ${name}`);
+  };
+  // The stored bytes of a file, or null when there is none. Throws when storage is refused.
+  const loadFile = (name) => {
+    checkName(name);
+    const text = localStorage.getItem(kStoragePrefix + name);
+    return text === null ? null : storedToBytes(text);
+  };
+  // Replaces a file whole; on a failure (quota, storage refused) it throws and the old one stays.
+  const storeFile = (name, bytes) => {
+    checkName(name);
+    localStorage.setItem(kStoragePrefix + name, bytesToStored(bytes));
+  };
+  const storageFailureCode = (error, fullCode) =>
+    error && error.name === 'QuotaExceededError' ? fullCode : kPermissionDenied;
+
+  // A first visit finds the sample letterhead, as the terminal program's run script gives it.
+  const seedLetterhead = async () => {
+    try {
+      if (localStorage.getItem(kStoragePrefix + kLetterhead) !== null) return;
+      const response = await fetch('sample-letterhead.dat');
+      if (response.ok) storeFile(kLetterhead, new Uint8Array(await response.arrayBuffer()));
+    } catch (error) {
+      // No storage, or no sample: the workbench reports the missing file itself.
+    }
+  };
+
+  // The pages of the print file: each ends with a form feed and its line end.
+  const printedPages = () => {
+    let printed;
+    try {
+      printed = loadFile(kPrintFile);
+    } catch (error) {
+      return [];
+    }
+    if (!printed) return [];
+    const text = new TextDecoder('utf-8').decode(printed);
+    return text.split(/\f\r?\n/).filter((page) => page.length > 0);
+  };
+
+  // ---- The screen.
+
+  const faultBox = document.getElementById('fault');
+  const showFault = (message) => {
+    faultBox.textContent = `KOVADRIN stopped: ${message}\nReload the page to start again; ` +
+      'your FILE.DAT and LPT1.TXT stay in this browser.';
+    faultBox.hidden = false;
+  };
+
+  const term = new Terminal({
+    cols: kColumns,
+    rows: kRows,
+    scrollback: 0,
+    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
+    fontSize: 16,
+    lineHeight: 1,
+    letterSpacing: 0,
+    cursorBlink: true,
+    cursorStyle: 'block',
+    customGlyphs: true,
+    drawBoldTextInBrightColors: false,
+    allowTransparency: false,
+    theme: kTheme,
+  });
+  // The canvas renderer draws box-drawing glyphs joined cell to cell and needs no inline
+  // styles (the page's Content-Security-Policy allows none). Loaded before open() so that the
+  // default renderer never starts.
+  term.loadAddon(new CanvasAddon.CanvasAddon());
+  const host = document.getElementById('workbench');
+  term.open(host);
+
+  let cursorVisible = true;
+  let bells = 0;
+  term.onBell(() => ++bells);
+  const followCursorMode = (final, visible) =>
+    term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
+      if (params.some((param) => param === 25)) cursorVisible = visible;
+      return false;  // xterm.js acts on the mode as well
+    });
+  followCursorMode('h', true);
+  followCursorMode('l', false);
+
+  // The grid scales with the window: the largest font size whose 80x25 cells fit. Cells take
+  // whole device pixels, so the size found by proportion is stepped down until the grid fits.
+  const fitGrid = () => {
+    const screenElement = term.element && term.element.querySelector('.xterm-screen');
+    if (!screenElement) return;
+    const fits = () => screenElement.offsetWidth <= host.clientWidth &&
+      screenElement.offsetHeight <= host.clientHeight;
+    const scale = Math.min(host.clientWidth / (screenElement.offsetWidth || 1),
+      host.clientHeight / (screenElement.offsetHeight || 1));
+    let size = Math.max(6, Math.floor(term.options.fontSize * scale * 2) / 2);
+    term.options.fontSize = size;
+    while (!fits() && size > 6) {
+      size -= 0.5;
+      term.options.fontSize = size;
+    }
+  };
+  new ResizeObserver(() => fitGrid()).observe(host);
+  // A click or a selection anywhere on the grid leaves the keys with the workbench.
+  host.addEventListener('mouseup', () => setTimeout(() => term.focus(), 0), true);
+
+  // ---- Keys and pastes: the bytes xterm.js sends, kept until the workbench takes them.
+
+  const encoder = new TextEncoder();
+  let input = [];
+  let wake = null;
+  const queueInput = (bytes) => {
+    input.push(bytes);
+    if (wake) wake();
+  };
+  term.onData((data) => queueInput(encoder.encode(data)));
+  term.onBinary((data) => queueInput(storedToBytes(data)));
+
+  // Keys the browser would take for itself (Ctrl-S, F1, F5, Tab, Ctrl-C) are the workbench's
+  // while the page has the focus: xterm.js sends them and cancels the browser's action. Two
+  // are given back: Ctrl-C while text is selected copies it, and the paste shortcuts paste.
+  term.attachCustomKeyEventHandler((event) => {
+    if (event.type !== 'keydown') return true;
+    const key = event.key.toLowerCase();
+    if (event.ctrlKey && !event.altKey && key === 'c' && term.hasSelection()) return false;
+    if (event.ctrlKey && !event.altKey && key === 'v') return false;
+    if (event.shiftKey && event.key === 'Insert') return false;
+    return true;
+  });
+
+  // ---- The module.
+
+  let exitCode = null;
+  const endedBox = document.getElementById('ended');
+
+  const page = {
+    clockRate,
+    write: (bytes) => {
+      // The first frame's time is marked for the benchmarks (bench/web_bench.mjs).
+      if (performance.getEntriesByName('kovadrin-first-frame').length === 0)
+        term.write(bytes, () => requestAnimationFrame(() => performance.mark('kovadrin-first-frame')));
+      else
+        term.write(bytes);
+    },
+    takeInput: () => {
+      if (input.length === 0) return new Uint8Array(0);
+      const total = input.reduce((sum, bytes) => sum + bytes.length, 0);
+      const all = new Uint8Array(total);
+      let at = 0;
+      for (const bytes of input) {
+        all.set(bytes, at);
+        at += bytes.length;
+      }
+      input = [];
+      return all;
+    },
+    // Resolves when input waits, or after the time (never, when negative).
+    waitForInput: (milliseconds) => new Promise((resolve) => {
+      if (input.length > 0) {
+        resolve();
+        return;
+      }
+      let timer = null;
+      wake = () => {
+        wake = null;
+        if (timer !== null) clearTimeout(timer);
+        resolve();
+      };
+      if (milliseconds >= 0) timer = setTimeout(wake, milliseconds);
+    }),
+    secondsSinceMidnight: () => {
+      const now = clockNow();
+      return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+        Math.floor(now.getMilliseconds() / 10) / 100;
+    },
+    today: () => {
+      const now = clockNow();
+      return { year: now.getFullYear(), month: now.getMonth() + 1, day: now.getDate() };
+    },
+    readFile: (name) => {
+      try {
+        const bytes = loadFile(name);
+        return bytes === null ? { code: kFileNotFound } : { code: 0, bytes };
+      } catch (error) {
+        return { code: kPermissionDenied };
+      }
+    },
+    replaceFile: (name, bytes) => {
+      try {
+        storeFile(name, bytes);
+        return 0;
+      } catch (error) {
+        return storageFailureCode(error, kDiskFull);
+      }
+    },
+    appendPrintout: (pageBytes) => {
+      try {
+        const printed = loadFile(kPrintFile) || new Uint8Array(0);
+        const all = new Uint8Array(printed.length + pageBytes.length);
+        all.set(printed);
+        all.set(pageBytes, printed.length);
+        storeFile(kPrintFile, all);
+        if (!printoutBox.hidden) showPrintout();
+        return 0;
+      } catch (error) {
+        return storageFailureCode(error, kOutOfPaper);
+      }
+    },
+    ended: (code) => {
+      exitCode = code;
+      endedBox.hidden = false;
+    },
+    fault: (message) => showFault(message),
+  };
+
+  let running = false;
+  // Starts the workbench; the module loads while `ready` (the first visit's letterhead) comes.
+  const start = (ready = Promise.resolve()) => {
+    exitCode = null;
+    endedBox.hidden = true;
+    faultBox.hidden = true;
+    input = [];
+    term.reset();
+    cursorVisible = true;
+    running = true;
+    const loaded = createKovadrin({
+      page,
+      print: () => {},
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => showFault(`the program failed (${what}).`),
+    });
+    Promise.all([loaded, ready])
+      // Run asynchronously, main's promise settles when the workbench ends, or rejects with
+      // whatever stopped it (a WebAssembly trap, an exception of the page's own calls).
+      .then(([module]) => module.ccall('main', 'number', [], [], { async: true }))
+      .catch((error) => showFault(String(error && error.message || error)));
+    term.focus();
+  };
+  window.addEventListener('error', (event) => {
+    if (running) showFault(String(event.message || event.error));
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    if (running) showFault(String(event.reason && event.reason.message || event.reason));
+  });
+  document.getElementById('restart').addEventListener('click', () => start());
+
+  // ---- The file buttons.
+
+  const download = (bytes, name, type) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  };
+  const withStoredFile = (name, action) => {
+    try {
+      const bytes = loadFile(name);
+      if (bytes === null) alert(`There is no ${name} yet.`);
+      else action(bytes);
+    } catch (error) {
+      alert(`The browser refuses its storage: ${error.message}`);
+    }
+  };
+
+  document.getElementById('load-letterhead').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (!file) return;
+    try {
+      storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
+    } catch (error) {
+      alert(`FILE.DAT could not be stored: ${error.message}`);
+    }
+    term.focus();
+  });
+  document.getElementById('save-letterhead').addEventListener('click', () => {
+    withStoredFile(kLetterhead, (bytes) => download(bytes, kLetterhead, 'text/plain'));
+    term.focus();
+  });
+  document.getElementById('download-printout').addEventListener('click', () => {
+    withStoredFile(kPrintFile, (bytes) => download(bytes, kPrintFile, 'text/plain'));
+    term.focus();
+  });
+
+  const printoutBox = document.getElementById('printout');
+  const printoutPages = document.getElementById('printout-pages');
+  // The latest printout, one block of 66 lines to a printed sheet.
+  const showPrintout = () => {
+    const pages = printedPages();
+    printoutPages.replaceChildren();
+    if (pages.length === 0) {
+      printoutPages.textContent = 'Nothing has been printed yet.';
+      return false;
+    }
+    const lines = pages[pages.length - 1].split(/\r?\n/);
+    for (let at = 0; at < lines.length; at += 66) {
+      const sheet = document.createElement('pre');
+      sheet.className = 'printout-page';
+      sheet.textContent = lines.slice(at, at + 66).join('\n');
+      printoutPages.appendChild(sheet);
+    }
+    return true;
+  };
+  document.getElementById('show-printout').addEventListener('click', () => {
+    if (printoutBox.hidden) showPrintout();
+    printoutBox.hidden = !printoutBox.hidden;
+    term.focus();
+  });
+  document.getElementById('print-printout').addEventListener('click', () => {
+    if (showPrintout()) window.print();
+    else alert('Nothing has been printed yet.');
+    term.focus();
+  });
+
+  // ---- Automation, for tests and scripts.
+
+  window.kovadrin = {
+    // The 25 rows of 80 characters as shown, each cell's PC colours (0 to 15; -1 for the
+    // terminal's default) and blink, the bells rung so far, and the cursor (row and column
+    // from 1, whether it shows, its shape).
+    screen: () => {
+      const buffer = term.buffer.active;
+      const rows = [];
+      const fg = [];
+      const bg = [];
+      const blink = [];
+      const cell = buffer.getNullCell();
+      for (let y = 0; y < kRows; ++y) {
+        const line = buffer.getLine(buffer.viewportY + y);
+        let text = '';
+        const fgRow = [];
+        const bgRow = [];
+        const blinkRow = [];
+        for (let x = 0; x < kColumns; ++x) {
+          line.getCell(x, cell);
+          text += cell.getChars() || ' ';
+          fgRow.push(cell.isFgDefault() ? -1 : pcColor(cell.getFgColor()));
+          bgRow.push(cell.isBgDefault() ? -1 : pcColor(cell.getBgColor()));
+          blinkRow.push(cell.isBlink() !== 0);
+        }
+        rows.push(text);
+        fg.push(fgRow);
+        bg.push(bgRow);
+        blink.push(blinkRow);
+      }
+      return {
+        rows, fg, bg, blink,
+        bells,
+        cursor: {
+          row: buffer.cursorY + 1,
+          // After the last column the emulator waits to wrap; the cursor stands on column 80.
+          column: Math.min(buffer.cursorX + 1, kColumns),
+          visible: cursorVisible,
+          shape: term.options.cursorStyle,
+        },
+      };
+    },
+    paste: (text) => term.paste(text),
+    readFile: (name) => loadFile(name),
+    writeFile: (name, bytes) => storeFile(name, bytes),
+    exited: () => exitCode,
+  };
+
+  start(seedLetterhead());
+})();

@@ -1,0 +1,34 @@
+// KOVADRIN in a web page: the workbench compiled to WebAssembly, on the browser's devices.
+#include <exception>
+#include <string>
+
+#include "app/driver.h"
+#include "devices/browser/browser_files.h"
+#include "devices/browser/browser_terminal.h"
+#include "devices/browser/page_calls.h"
+#include "model/output/encoded_printer.h"
+#include "model/ports/console.h"
+#include "state/workbench.h"
+#include "text/text_encoding.h"
+
+int main() {
+  try {
+    BrowserTerminal terminal;
+    BrowserPrinter printFile;
+    // The page's files hold the bytes the terminal program writes under a UTF-8 locale.
+    EncodedPrinterPort printer(printFile, TextEncoding::kUtf8);
+    BrowserDirectory storage;
+    Console console(terminal, terminal, printer, storage);
+    console.fileEncoding = TextEncoding::kUtf8;
+    terminal.Show(console.screen);
+    Workbench workbench(console);
+    const int exitCode = RunWorkbench(workbench);
+    terminal.Present();  // the last screen stays in view
+    terminal.Restore();
+    page::Ended(exitCode);
+    return exitCode;
+  } catch (const std::exception& problem) {
+    page::Fault(problem.what());
+    return 1;
+  }
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "model/ports/ports.h"
+
+// The page's files live in the browser's storage for the page's origin: FILE.DAT there is the
+// workbench's letterhead file, LPT1.TXT its print file.
+inline constexpr char kBrowserLetterheadName[] = "FILE.DAT";
+inline constexpr char kBrowserPrintFileName[] = "LPT1.TXT";
+
+// The browser's storage as the workbench's directory. A write replaces FILE.DAT whole or not
+// at all: a storage failure (no room left, storage refused) raises its disk code and the old
+// file stays.
+class BrowserDirectory : public DirectoryPort {
+ public:
+  FileContents ReadLetterheadBytes() override;
+  void ReplaceLetterheadBytes(std::string_view bytes) override;
+};
+
+// The line printer as the stored print file. Bytes are gathered into pages; a page is complete
+// with its form feed and the line end after it, and is then appended to LPT1.TXT and shown as
+// the latest printout. A storage failure raises the printer's code for it.
+class BrowserPrinter : public PrinterPort {
+ public:
+  void Send(std::string_view bytes) override;
+  // Appends what there is of an unfinished page; raises nothing.
+  void Close() override;
+
+ private:
+  std::string page_;
+  bool formFeedSent_ = false;
+};

@@ -1,12 +1,14 @@
-// Times each scan kernel over a BASIC file held in memory, one thread, in the blocks the file
-// reader hands over (or in blocks of the given size, to see how short ones fare). Prints the median
-// throughput of several runs (and the best, which a busy machine disturbs least) and the counts,
-// which must agree between kernels.
+// Times each scan kernel over a BASIC file held in memory, one thread (in processor time), in the
+// blocks the file reader hands over (or in blocks of the given size, to see how short ones fare).
+// Prints the median throughput of several runs (and the best, which a busy machine disturbs least)
+// and the counts, which must agree between kernels. With --kernels it names the kernels this
+// processor runs.
 //   scan_kernel_bench FILE [runs, default 7] [block size in bytes]
+//   scan_kernel_bench --kernels
 #include <stdio.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time this thread has used: other work on the machine disturbs it far less than
+// the time on the clock.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 SourceCounts ScanInBlocks(BlockCounter count, const std::string& file, std::size_t blockSize) {
   ScanState state;
@@ -31,6 +39,10 @@ SourceCounts ScanInBlocks(BlockCounter count, const std::string& file, std::size
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--kernels") {
+    for (const ClassifyKernel kernel : SupportedKernels()) printf("%s\n", KernelName(kernel));
+    return 0;
+  }
   if (argc < 2) {
     fprintf(stderr, "usage: scan_kernel_bench FILE [runs] [block size]\n");
     return 2;
@@ -45,9 +57,9 @@ int main(int argc, char** argv) {
     std::vector<double> seconds;
     SourceCounts counts;
     for (int run = 0; run < runs; ++run) {
-      const auto began = Clock::now();
+      const double began = ThreadSeconds();
       counts = ScanInBlocks(count, file, blockSize);
-      seconds.push_back(std::chrono::duration<double>(Clock::now() - began).count());
+      seconds.push_back(ThreadSeconds() - began);
     }
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];

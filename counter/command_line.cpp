@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "ansi_output.h"
 #include "messages.h"
@@ -34,6 +37,23 @@ int ExitCode(int code) {
   return 1;
 }
 
+// The scan as the environment asks for it, so that benchmarks and tests can take each way of
+// scanning on its own (the counts never differ): VENTRIK_KERNEL names a kernel, and
+// VENTRIK_PROCESSES=1 keeps a large file to this one process. An unknown name, or a kernel this
+// processor lacks, leaves the default.
+ScanOptions ScanOptionsFromEnvironment() {
+  ScanOptions options;
+  if (const char* name = std::getenv("VENTRIK_KERNEL")) {
+    for (const ClassifyKernel kernel : SupportedKernels()) {
+      if (std::string_view(name) == KernelName(kernel)) options.kernel = kernel;
+    }
+  }
+  if (const char* processes = std::getenv("VENTRIK_PROCESSES")) {
+    if (std::string_view(processes) == "1") options.splitFrom = SIZE_MAX;
+  }
+  return options;
+}
+
 int Count(const std::string& fileName, const std::string& shownName) {
   ShowOpening(shownName);
   const int fd = OpenSource(fileName);
@@ -42,7 +62,7 @@ int Count(const std::string& fileName, const std::string& shownName) {
     return 1;
   }
   ShowOpen(shownName);
-  const std::optional<SourceCounts> counts = ScanSource(fd);
+  const std::optional<SourceCounts> counts = ScanSource(fd, ScanOptionsFromEnvironment());
   close(fd);
   if (!counts) {
     // A read that fails part-way ends as a file that does not open. The message ends in the

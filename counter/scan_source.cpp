@@ -14,12 +14,13 @@
 #include "block_counter.h"
 #include "helper_process.h"
 #include "mapped_window.h"
+#include "scan_join.h"
 #include "scanner.h"
 
 // A pipe, a FIFO or a device is read block by block. A regular file is mapped in windows of
 // bounded size, unmapped as soon as they are counted, so memory stays small whatever the file's
 // size and no byte is copied; what the file gains after the scan began is read at the end. A large
-// file is scanned in parts by two processes, and the parts are joined exactly (see JoinParts).
+// file is scanned in parts by two processes, and the parts are joined exactly (scan_join.h).
 
 namespace {
 
@@ -54,70 +55,59 @@ struct MappedFile {
   }
 };
 
-// Where the scans of two parts may join: at the start of each of the first pieces of a part (a
-// window's pieces start at the window's start). Real source settles within a line or two, so a
-// small piece keeps the rescan that joins the parts short; a part that never settles is rescanned
-// to its end, and a bound on the points keeps memory small whatever the file's size.
+// Where a part scanned from a guess records its state for the join: at the start of each of its
+// first pieces (a window's pieces start at the window's start). Real source settles within a line
+// or two, so a small piece keeps the rescan that joins the parts short; a part that never settles
+// is rescanned to its end, and a bound on the points keeps memory small whatever the file's size.
 constexpr std::uint64_t kJoinPiece = 4 * 1024;
 constexpr std::size_t kJoinPoints = 64;
 
-// A scan of part of a mapped file. `join_points` holds the state on entering each of its first
-// pieces, for a later scan to join with. Plain data, so that another process can fill it in.
+// A scan of part of a mapped file. Plain data, so that another process can fill it in.
 struct PartScan {
   Outcome outcome = Outcome::kGoesOn;
   ScanState state;
   std::array<ScanState, kJoinPoints> joinPoints;
+  std::array<std::uint64_t, kJoinPoints> joinOffsets;  // from the part's start
   std::size_t joinPointCount = 0;
-  std::optional<std::size_t> joinedAt;  // the piece where the scan met `join_with`
-
-  std::span<const ScanState> JoinPoints() const { return {joinPoints.data(), joinPointCount}; }
 };
 
-// Counts the bytes from `begin` to `end` from the given state, window by window, and the first
-// pieces one by one. Stops early at a piece start where the state takes the same course as the
-// one in `join_with`.
+// Counts the bytes from `begin` to `end` from the given state, window by window, and, when it
+// keeps join points, the first pieces one by one. A scan of part `part` looks at
+// `firstEndedPart` (when given) between windows: once an earlier part has met the end-of-file
+// byte, this one is not needed and ends where it is.
 PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end,
                   const ScanState& from, bool keepJoinPoints,
-                  std::optional<std::span<const ScanState>> joinWith = std::nullopt) {
-  const std::uint64_t piece = std::min(file.window, kJoinPiece);
+                  const std::atomic<std::size_t>* firstEndedPart = nullptr, std::size_t part = 0) {
+  const std::uint64_t piece = keepJoinPoints ? std::min(file.window, kJoinPiece) : file.window;
   PartScan scan;
   scan.state = from;
-  std::size_t pieceIndex = 0;
   for (std::uint64_t at = begin; at < end; at += file.WindowSizeAt(at, end)) {
+    if (firstEndedPart != nullptr && firstEndedPart->load(std::memory_order_relaxed) < part) {
+      return scan;
+    }
     const std::uint64_t size = file.WindowSizeAt(at, end);
-    // Read-ahead of the next window while this one is counted, for a file not yet in memory. A
-    // rescan reads bytes the first scan brought in, and mostly only a few pieces of them: asking
-    // would only cost the time to find the window's pages all there.
-    if (!joinWith) {
+    // Read-ahead of the next window while this one is counted, for a file not yet in memory. The
+    // short scans of a join read bytes the first scan brought in: asking would only cost the
+    // time to find the window's pages all there.
+    if (size == file.window) {
       posix_fadvise(file.fd, static_cast<off_t>(at + size), static_cast<off_t>(file.window),
                     POSIX_FADV_WILLNEED);
     }
-    std::optional<MappedWindow> window;
-    std::uint64_t mappedFrom = 0;
-    std::uint64_t mappedTo = 0;
+    const MappedWindow window(file.fd, at, size);
+    if (window.Bytes() == nullptr) {
+      scan.outcome = at == file.begin ? Outcome::kUnmapped : Outcome::kFailed;
+      return scan;
+    }
     for (std::uint64_t done = 0; done < size;) {
-      const bool joinable = pieceIndex < kJoinPoints;
-      if (joinable && joinWith && pieceIndex < joinWith->size() &&
-          scan.state.SameCourseAs((*joinWith)[pieceIndex])) {
-        scan.joinedAt = pieceIndex;
-        return scan;
+      const bool joinable = keepJoinPoints && scan.joinPointCount < kJoinPoints;
+      if (joinable) {
+        scan.joinPoints[scan.joinPointCount] = scan.state;
+        scan.joinOffsets[scan.joinPointCount] = at + done - begin;
+        ++scan.joinPointCount;
       }
-      if (joinable && keepJoinPoints) scan.joinPoints[scan.joinPointCount++] = scan.state;
       const std::uint64_t step = joinable ? std::min(piece, size - done) : size - done;
-      if (done >= mappedTo) {
-        // A scan that looks for a join mostly stops within its first piece: it maps piece by
-        // piece while it may join, rather than bringing in a whole window it would not read.
-        const std::uint64_t length = joinWith && joinable ? step : size - done;
-        window.emplace(file.fd, at + done, length);
-        if (window->Bytes() == nullptr) {
-          scan.outcome = at + done == file.begin ? Outcome::kUnmapped : Outcome::kFailed;
-          return scan;
-        }
-        mappedFrom = done;
-        mappedTo = done + length;
-      }
       bool more = true;
-      if (!CountMappedBytes(file.count, scan.state, window->Bytes() + (done - mappedFrom),
+      if (!CountMappedBytes(file.count, scan.state, window.Bytes() + done,
                             static_cast<std::size_t>(step), more)) {
         scan.outcome = Outcome::kFailed;
         return scan;
@@ -127,18 +117,9 @@ PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end
         return scan;
       }
       done += step;
-      if (joinable) ++pieceIndex;
     }
   }
   return scan;
-}
-
-SourceCounts operator+(SourceCounts a, SourceCounts b) {
-  return {a.lines + b.lines, a.colons + b.colons};
-}
-
-SourceCounts operator-(SourceCounts a, SourceCounts b) {
-  return {a.lines - b.lines, a.colons - b.colons};
 }
 
 // How a large file is cut into parts: at least a few windows each, and not too many parts.
@@ -169,30 +150,42 @@ Parts CutIntoParts(const MappedFile& file) {
   return {size, first, static_cast<std::size_t>((file.end + size - 1) / size - first)};
 }
 
-// Every part but the first was scanned from a guess of the state at its start. Part by part, from
-// the true state at its start, rescans it until both scans take the same course at a piece start
-// (in real source a few lines settle the r, the e, the comment and the letter). From that piece
-// on, the part's own scan holds: its counts from there add to the true counts.
+// A part scanned from a guess, as the join sees it.
+struct GuessedPart {
+  const PartScan& scan;
+  std::uint64_t length;
+
+  std::size_t Checkpoints() const { return scan.joinPointCount; }
+  std::uint64_t OffsetOf(std::size_t point) const { return scan.joinOffsets[point]; }
+  ScanState StateAt(std::size_t point) const { return scan.joinPoints[point]; }
+  ScanState End() const { return scan.state; }
+  std::uint64_t Length() const { return length; }
+};
+
+// Every part but the first was scanned from a guess of the state at its start: part by part, the
+// join finds the state at its end from the true state at its start.
 PartScan JoinParts(const MappedFile& file, const Parts& parts, std::span<const PartScan> scans) {
   PartScan joined = scans[0];
   for (std::size_t part = 1; part < parts.count && joined.outcome == Outcome::kGoesOn; ++part) {
+    const std::uint64_t begin = parts.Begin(file, part);
+    Outcome stoppedBy = Outcome::kGoesOn;
+    const auto scanOn = [&](ScanState& state, std::uint64_t from, std::uint64_t to) {
+      const PartScan rescan = ScanPart(file, begin + from, begin + to, state, false);
+      state = rescan.state;
+      stoppedBy = rescan.outcome;
+      return rescan.outcome == Outcome::kGoesOn;
+    };
     const PartScan& guessed = scans[part];
-    PartScan rescan = ScanPart(file, parts.Begin(file, part), parts.End(file, part), joined.state,
-                               false, guessed.JoinPoints());
-    if (rescan.joinedAt) {
-      if (guessed.outcome == Outcome::kFailed) return guessed;
-      const SourceCounts beforeJoin = rescan.state.counts;
-      rescan.state = guessed.state;
-      rescan.state.counts =
-          beforeJoin + (guessed.state.counts - guessed.joinPoints[*rescan.joinedAt].counts);
-      rescan.outcome = guessed.outcome;
-    }
-    joined = rescan;
+    const Joined join =
+        JoinGuessedScan(joined.state, GuessedPart{guessed, parts.End(file, part) - begin}, scanOn);
+    joined.state = join.state;
+    joined.outcome = join.followedGuess ? guessed.outcome : stoppedBy;
   }
   return joined;
 }
 
-bool TwoProcessorsFree() {
+// Whether this process may run on two processors at once (they may still be busy).
+bool MayRunOnTwoProcessors() {
   cpu_set_t cpus;
   return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 2;
 }
@@ -200,6 +193,8 @@ bool TwoProcessorsFree() {
 // What the two processes of a split scan share: which part is next, and each part's scan.
 struct SharedScans {
   std::atomic<std::size_t> nextPart{0};
+  // The first part known to meet the end-of-file byte: the parts after it are not needed.
+  std::atomic<std::size_t> endedPart{kMostParts};
   std::array<std::atomic<bool>, kMostParts> done{};
   std::array<PartScan, kMostParts> scans;
 };
@@ -211,28 +206,37 @@ struct SharedScans {
 // part but the first starts from a guessed state; the parts are joined afterwards.
 PartScan ScanMappedFile(const MappedFile& file, std::uint64_t splitFrom) {
   const Parts parts = CutIntoParts(file);
-  if (file.end - file.begin < splitFrom || parts.count < 2 || !TwoProcessorsFree()) {
+  if (file.end - file.begin < splitFrom || parts.count < 2 || !MayRunOnTwoProcessors()) {
     return ScanPart(file, file.begin, file.end, {}, false);
   }
   SharedMemory<SharedScans> shared;
   if (shared.Get() == nullptr) return ScanPart(file, file.begin, file.end, {}, false);
   SharedScans& scans = *shared.Get();
   const auto scanPart = [&](std::size_t part) {
-    scans.scans[part] =
-        ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0);
+    PartScan& scan = scans.scans[part];
+    scan = ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0,
+                    &scans.endedPart, part);
+    if (scan.outcome == Outcome::kEnded) {
+      std::size_t first = scans.endedPart.load();
+      while (part < first && !scans.endedPart.compare_exchange_weak(first, part)) {
+      }
+    }
     scans.done[part].store(true, std::memory_order_release);
   };
+  // A part after one that ended is not taken; one taken before that was known stops at its next
+  // window, and is never looked at by the join.
+  const auto needed = [&](std::size_t part) {
+    return part < parts.count && part <= scans.endedPart.load();
+  };
   const auto scanParts = [&] {
-    for (std::size_t part = scans.nextPart++; part < parts.count; part = scans.nextPart++) {
-      scanPart(part);
-    }
+    for (std::size_t part = scans.nextPart++; needed(part); part = scans.nextPart++) scanPart(part);
   };
   {
     const HelperProcess helper(scanParts);
     scanParts();
   }
   // A part the helper took but never finished (it was killed) is scanned here.
-  for (std::size_t part = 0; part < parts.count; ++part) {
+  for (std::size_t part = 0; needed(part); ++part) {
     if (!scans.done[part].load(std::memory_order_acquire)) scanPart(part);
   }
   return JoinParts(file, parts, std::span(scans.scans).first(parts.count));
@@ -241,8 +245,11 @@ PartScan ScanMappedFile(const MappedFile& file, std::uint64_t splitFrom) {
 }  // namespace
 
 std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
+  return ScanSourceWith(fd, options, BlockCounterFor(options.kernel));
+}
+
+std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count) {
   const std::size_t blockSize = std::max<std::size_t>(options.blockSize, 1);
-  const BlockCounter count = BlockCounterFor(options.kernel);
   ScanState state;
   struct stat status {};
   const off_t begin = lseek(fd, 0, SEEK_CUR);

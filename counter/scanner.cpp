@@ -10,6 +10,10 @@
 #include <immintrin.h>
 #define COUNTER_HAS_X86_KERNELS 1
 #endif
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#define COUNTER_HAS_NEON_KERNEL 1
+#endif
 
 // The source is scanned 64 bytes at a time. Each chunk is first sorted into one bit mask per
 // character class (bit i stands for byte i), then the counting rules run over the masks with a
@@ -30,65 +34,76 @@ struct ChunkMasks {
   std::uint64_t r = 0;
   std::uint64_t e = 0;
   std::uint64_t m = 0;
-  std::uint64_t letter = 0;  // any letter, r, e and m included
+  std::uint64_t countedLetter = 0;  // a letter other than r and e
   std::uint64_t endOfFile = 0;
 };
 
-enum ByteClass : std::uint16_t {
-  kLineEnd = 1 << 0,
-  kColon = 1 << 1,
-  kApostrophe = 1 << 2,
-  kUnderscore = 1 << 3,
-  kR = 1 << 4,
-  kE = 1 << 5,
-  kM = 1 << 6,
-  kLetter = 1 << 7,
-  kEndOfFile = 1 << 8,
-};
+// The classes of a byte's low 7 bits, one bit each, in the order of `ChunkMasks`.
+constexpr std::uint8_t ClassesOf(int byte) {
+  const int low = byte & 0x7F;
+  const int folded = (low >= 'A' && low <= 'Z') ? low + ('a' - 'A') : low;
+  const bool letter = folded >= 'a' && folded <= 'z';
+  return static_cast<std::uint8_t>(
+      (low == '\n' ? 1 : 0) | (low == ':' ? 2 : 0) | (low == '\'' ? 4 : 0) | (low == '_' ? 8 : 0) |
+      (folded == 'r' ? 16 : 0) | (folded == 'e' ? 32 : 0) | (folded == 'm' ? 64 : 0) |
+      (letter && folded != 'r' && folded != 'e' ? 128 : 0));
+}
 
-constexpr std::array<std::uint16_t, 256> MakeClassTable() {
-  std::array<std::uint16_t, 256> table{};
+// Each byte's classes spread out, class j to bit 8j, so that eight bytes shifted by their place
+// and added give one byte per class with a bit per byte.
+constexpr std::array<std::uint64_t, 256> MakeSpreadClasses() {
+  std::array<std::uint64_t, 256> table{};
   for (int byte = 0; byte < 256; ++byte) {
-    const int low = byte & 0x7F;
-    const int folded = (low >= 'A' && low <= 'Z') ? low + ('a' - 'A') : low;
-    std::uint16_t classes = 0;
-    if (byte == 26) classes |= kEndOfFile;
-    if (low == '\n') classes |= kLineEnd;
-    if (low == ':') classes |= kColon;
-    if (low == '\'') classes |= kApostrophe;
-    if (low == '_') classes |= kUnderscore;
-    if (folded >= 'a' && folded <= 'z') classes |= kLetter;
-    if (folded == 'r') classes |= kR;
-    if (folded == 'e') classes |= kE;
-    if (folded == 'm') classes |= kM;
-    table[byte] = classes;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((ClassesOf(byte) >> bit & 1) != 0) table[byte] |= std::uint64_t{1} << (8 * bit);
+    }
   }
   return table;
 }
 
-constexpr std::array<std::uint16_t, 256> kClassTable = MakeClassTable();
+constexpr std::array<std::uint64_t, 256> kSpreadClasses = MakeSpreadClasses();
 
-ChunkMasks ClassifyPortable(const unsigned char* bytes) {
-  ChunkMasks masks;
-  for (int i = 0; i < 64; ++i) {
-    const unsigned classes = kClassTable[bytes[i]];
-    const auto bit = [&](unsigned cls) { return std::uint64_t{(classes & cls) != 0} << i; };
-    masks.lineEnd |= bit(kLineEnd);
-    masks.colon |= bit(kColon);
-    masks.apostrophe |= bit(kApostrophe);
-    masks.underscore |= bit(kUnderscore);
-    masks.r |= bit(kR);
-    masks.e |= bit(kE);
-    masks.m |= bit(kM);
-    masks.letter |= bit(kLetter);
-    masks.endOfFile |= bit(kEndOfFile);
+// Swaps the `width`-bit fields between two rows of an 8 x 8 byte matrix: one stage of turning it
+// on its side.
+template <int kWidth, std::uint64_t kKeep>
+inline void SwapFields(std::uint64_t& low, std::uint64_t& high) {
+  const std::uint64_t newLow = (low & kKeep) | ((high << kWidth) & ~kKeep);
+  high = ((low >> kWidth) & kKeep) | (high & ~kKeep);
+  low = newLow;
+}
+
+// Plain 64-bit code for any processor: a table gives each byte its classes, eight bytes make a row
+// of eight class bytes, and turning the 8 x 8 byte matrix of a chunk's rows on its side gives one
+// mask per class.
+[[gnu::always_inline]] inline ChunkMasks ClassifyPortable(const unsigned char* bytes) {
+  std::uint64_t rows[8];
+  for (int row = 0; row < 8; ++row) {
+    std::uint64_t classes = 0;
+    for (int i = 0; i < 8; ++i) classes |= kSpreadClasses[bytes[8 * row + i]] << i;
+    rows[row] = classes;
+  }
+  for (int row = 0; row < 4; ++row) SwapFields<32, 0x00000000FFFFFFFF>(rows[row], rows[row + 4]);
+  for (int row : {0, 1, 4, 5}) SwapFields<16, 0x0000FFFF0000FFFF>(rows[row], rows[row + 2]);
+  for (int row : {0, 2, 4, 6}) SwapFields<8, 0x00FF00FF00FF00FF>(rows[row], rows[row + 1]);
+  ChunkMasks masks{rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], 0};
+  // Byte 26 is rare: eight bytes at a time tell whether one is there at all.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  std::uint64_t found = 0;
+  for (int row = 0; row < 8; ++row) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + 8 * row, 8);
+    const std::uint64_t zeroWhere26 = word ^ (26 * kOnes);
+    found |= (zeroWhere26 - kOnes) & ~zeroWhere26 & (0x80 * kOnes);
+  }
+  if (found != 0) {
+    for (int i = 0; i < 64; ++i) masks.endOfFile |= std::uint64_t{bytes[i] == 26} << i;
   }
   return masks;
 }
 
 #ifdef COUNTER_HAS_X86_KERNELS
 
-ChunkMasks ClassifySse2(const unsigned char* bytes) {
+[[gnu::always_inline]] inline ChunkMasks ClassifySse2(const unsigned char* bytes) {
   ChunkMasks masks;
   for (int part = 0; part < 4; ++part) {
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
@@ -98,15 +113,18 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
       return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(selected))} << (16 * part);
     };
     const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i r = equal(folded, 'r');
+    const __m128i e = equal(folded, 'e');
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
     masks.lineEnd |= bits(equal(low, '\n'));
     masks.colon |= bits(equal(low, ':'));
     masks.apostrophe |= bits(equal(low, '\''));
     masks.underscore |= bits(equal(low, '_'));
-    masks.r |= bits(equal(folded, 'r'));
-    masks.e |= bits(equal(folded, 'e'));
+    masks.r |= bits(r);
+    masks.e |= bits(e);
     masks.m |= bits(equal(folded, 'm'));
-    masks.letter |= bits(_mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1))));
+    masks.countedLetter |= bits(_mm_andnot_si128(_mm_or_si128(r, e), letter));
     masks.endOfFile |= bits(equal(raw, 26));
   }
   return masks;
@@ -124,6 +142,15 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   return JoinAvx2(_mm256_cmpeq_epi8(lowHalf, wanted), _mm256_cmpeq_epi8(highHalf, wanted));
 }
 
+// The letters other than r and e among 32 case-folded bytes.
+[[gnu::target("avx2")]] inline __m256i CountedLettersAvx2(__m256i folded) {
+  const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(folded, _mm256_set1_epi8('a' - 1)),
+                                          _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), folded));
+  const __m256i rOrE = _mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('r')),
+                                       _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e')));
+  return _mm256_andnot_si256(rOrE, letter);
+}
+
 [[gnu::target("avx2")]] inline ChunkMasks ClassifyAvx2(const unsigned char* bytes) {
   const __m256i raw0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   const __m256i raw1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
@@ -133,8 +160,6 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   const __m256i caseBit = _mm256_set1_epi8(0x20);
   const __m256i folded0 = _mm256_or_si256(low0, caseBit);
   const __m256i folded1 = _mm256_or_si256(low1, caseBit);
-  const __m256i beforeA = _mm256_set1_epi8('a' - 1);
-  const __m256i afterZ = _mm256_set1_epi8('z' + 1);
   ChunkMasks masks;
   masks.lineEnd = EqualAvx2(low0, low1, '\n');
   masks.colon = EqualAvx2(low0, low1, ':');
@@ -143,9 +168,7 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   masks.r = EqualAvx2(folded0, folded1, 'r');
   masks.e = EqualAvx2(folded0, folded1, 'e');
   masks.m = EqualAvx2(folded0, folded1, 'm');
-  masks.letter = JoinAvx2(
-      _mm256_and_si256(_mm256_cmpgt_epi8(folded0, beforeA), _mm256_cmpgt_epi8(afterZ, folded0)),
-      _mm256_and_si256(_mm256_cmpgt_epi8(folded1, beforeA), _mm256_cmpgt_epi8(afterZ, folded1)));
+  masks.countedLetter = JoinAvx2(CountedLettersAvx2(folded0), CountedLettersAvx2(folded1));
   masks.endOfFile = EqualAvx2(raw0, raw1, 26);
   return masks;
 }
@@ -162,9 +185,57 @@ ChunkMasks ClassifySse2(const unsigned char* bytes) {
   masks.r = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('r'));
   masks.e = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('e'));
   masks.m = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('m'));
-  masks.letter =
+  const std::uint64_t letter =
       _mm512_cmplt_epu8_mask(_mm512_sub_epi8(folded, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
+  masks.countedLetter = letter & ~masks.r & ~masks.e;
   masks.endOfFile = _mm512_cmpeq_epi8_mask(raw, _mm512_set1_epi8(26));
+  return masks;
+}
+
+#endif
+
+#ifdef COUNTER_HAS_NEON_KERNEL
+
+// The top bits of four 16-byte compare results as one 64-bit mask: each byte keeps its own bit
+// of eight, and three rounds of pairwise adds gather them.
+inline std::uint64_t MaskNeon(uint8x16_t q0, uint8x16_t q1, uint8x16_t q2, uint8x16_t q3) {
+  const uint8x16_t bitOfByte = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t sum01 = vpaddq_u8(vandq_u8(q0, bitOfByte), vandq_u8(q1, bitOfByte));
+  const uint8x16_t sum23 = vpaddq_u8(vandq_u8(q2, bitOfByte), vandq_u8(q3, bitOfByte));
+  const uint8x16_t sum = vpaddq_u8(sum01, sum23);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(sum, sum)), 0);
+}
+
+ChunkMasks ClassifyNeon(const unsigned char* bytes) {
+  uint8x16_t raw[4];
+  uint8x16_t low[4];
+  uint8x16_t folded[4];
+  for (int part = 0; part < 4; ++part) {
+    raw[part] = vld1q_u8(bytes + 16 * part);
+    low[part] = vandq_u8(raw[part], vdupq_n_u8(0x7F));
+    folded[part] = vorrq_u8(low[part], vdupq_n_u8(0x20));
+  }
+  const auto equal = [](const uint8x16_t(&v)[4], std::uint8_t c) {
+    const uint8x16_t wanted = vdupq_n_u8(c);
+    return MaskNeon(vceqq_u8(v[0], wanted), vceqq_u8(v[1], wanted), vceqq_u8(v[2], wanted),
+                    vceqq_u8(v[3], wanted));
+  };
+  const auto counted = [&](int part) {
+    const uint8x16_t letter = vcltq_u8(vsubq_u8(folded[part], vdupq_n_u8('a')), vdupq_n_u8(26));
+    const uint8x16_t rOrE =
+        vorrq_u8(vceqq_u8(folded[part], vdupq_n_u8('r')), vceqq_u8(folded[part], vdupq_n_u8('e')));
+    return vbicq_u8(letter, rOrE);
+  };
+  ChunkMasks masks;
+  masks.lineEnd = equal(low, '\n');
+  masks.colon = equal(low, ':');
+  masks.apostrophe = equal(low, '\'');
+  masks.underscore = equal(low, '_');
+  masks.r = equal(folded, 'r');
+  masks.e = equal(folded, 'e');
+  masks.m = equal(folded, 'm');
+  masks.countedLetter = MaskNeon(counted(0), counted(1), counted(2), counted(3));
+  masks.endOfFile = equal(raw, 26);
   return masks;
 }
 
@@ -185,18 +256,47 @@ inline std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_
 
 // For bit masks `starts` and `stops` with no bit in common: the stop bits that have a start bit
 // (or the incoming carry) since the previous stop bit. Adding the starts to the complement of the
-// stops lets each start carry up to the next stop. `carry_out` tells whether a start is pending
+// stops lets each start carry up to the next stop. `carryOut` tells whether a start is pending
 // after the last stop.
 inline std::uint64_t StopsAfterStarts(std::uint64_t starts, std::uint64_t stops,
                                       std::uint64_t carryIn, bool& carryOut) {
   return AddWithCarry(~stops, starts, carryIn, carryOut) & stops;
 }
 
+// The instructions a kernel may use beyond the baseline: pdep to find the n-th bit, popcnt to
+// count bits.
+struct Isa {
+  bool bmi2 = false;
+  bool popcnt = false;
+};
+
+// Where the compiler's own bit count is one instruction or a few: compiled for it, or on a
+// processor where every model has it.
+#if defined(__POPCNT__) || !defined(__x86_64__)
+constexpr bool kNativePopcnt = true;
+#else
+constexpr bool kNativePopcnt = false;
+#endif
+
+// The number of set bits. Without the instruction, the compiler would call a library function for
+// each; adding bits in ever wider fields is quicker inline.
+template <Isa kIsa>
+[[gnu::always_inline]] inline std::uint64_t BitCount(std::uint64_t x) {
+  if constexpr (kIsa.popcnt) {
+    return static_cast<std::uint64_t>(std::popcount(x));
+  } else {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return (x * 0x0101010101010101) >> 56;
+  }
+}
+
 // The n-th lowest set bit of x (n from 1), or 0 when x has fewer. BMI2 finds it in one step.
-template <bool kBmi2>
+template <Isa kIsa>
 [[gnu::always_inline]] inline std::uint64_t NthBit(std::uint64_t x, std::uint64_t n) {
 #ifdef COUNTER_HAS_X86_KERNELS
-  if constexpr (kBmi2) {
+  if constexpr (kIsa.bmi2) {
     if (n > 64) return 0;
     // Written as assembly: the instruction is there only in the kernels compiled for it, and the
     // intrinsic could not be inlined into this shared code.
@@ -217,26 +317,27 @@ template <bool kBmi2>
 // underscores before it. Starting from the depth-th line end, counting the underscores before the
 // guess gives a rank that can only grow, and the first rank that holds is the end. Most comments
 // hold no underscore, so the first guess stands.
-template <bool kBmi2>
+template <Isa kIsa>
 [[gnu::always_inline]] inline std::uint64_t CommentEnd(const ChunkMasks& masks, std::uint64_t after,
                                                        std::uint64_t& depth) {
   const std::uint64_t ends = masks.lineEnd & after;
   const std::uint64_t underscores = masks.underscore & after;
   std::uint64_t rank = depth;
-  std::uint64_t end = NthBit<kBmi2>(ends, rank);
-  auto beforeEnd = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
+  std::uint64_t end = NthBit<kIsa>(ends, rank);
+  auto beforeEnd = BitCount<kIsa>(underscores & (end - 1));
   while (depth + beforeEnd != rank) {
     rank = depth + beforeEnd;
-    end = NthBit<kBmi2>(ends, rank);
-    beforeEnd = static_cast<std::uint64_t>(std::popcount(underscores & (end - 1)));
+    end = NthBit<kIsa>(ends, rank);
+    beforeEnd = BitCount<kIsa>(underscores & (end - 1));
   }
-  // Past the chunk, `before_end` counts every underscore.
-  depth = end != 0 ? 0 : depth + beforeEnd - static_cast<std::uint64_t>(std::popcount(ends));
+  // Past the chunk, `beforeEnd` counts every underscore.
+  depth = end != 0 ? 0 : depth + beforeEnd - BitCount<kIsa>(ends);
   return end;
 }
 
 // The walk through one chunk: comments carve it into stretches, each running outside comments up
-// to a comment start (or the chunk's end) and on through that comment to its end.
+// to a comment start (or the chunk's end) and on through that comment to its end. It carries the
+// course's r, e and comment depth through the chunk.
 struct ChunkWalk {
   std::uint64_t rest;          // the bytes not yet looked at
   std::uint64_t outside = 0;   // bytes outside comments (a comment's first byte is inside)
@@ -246,8 +347,9 @@ struct ChunkWalk {
   std::uint64_t depth = 0;  // of a comment that runs on past the chunk
 };
 
-// Walks one stretch, with no branch on what it holds but the comment's underscores.
-template <bool kBmi2>
+// Walks one stretch, with no branch on what it holds but the comment's underscores. A walk with
+// nothing left is left as it is.
+template <Isa kIsa>
 [[gnu::always_inline]] inline void WalkStretch(ChunkWalk& walk, const ChunkMasks& masks) {
   // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit 0
   // and runs up through the bits below `rest`, which are all ones.
@@ -268,28 +370,47 @@ template <bool kBmi2>
   walk.eArmed = ((masks.m & start) == 0) & (walk.eArmed | ((armingE & segment) != 0));
   // Without a start, nothing lies above it: no end, and nothing left.
   std::uint64_t depth = 1;
-  const std::uint64_t end = CommentEnd<kBmi2>(masks, std::uint64_t{0} - (start << 1), depth);
+  const std::uint64_t end = CommentEnd<kIsa>(masks, std::uint64_t{0} - (start << 1), depth);
   walk.depth |= depth & (std::uint64_t{0} - (start != 0));
   walk.lineEnds |= end;
   walk.rest = ~((end << 1) - 1);
 }
 
-// Counts the lines and colons of a chunk, once it is known which bytes lie outside comments and
-// which line ends close a line (outside, or ending a comment).
-[[gnu::always_inline]] inline void CountOutside(ScanState& state, const ChunkMasks& masks,
-                                                std::uint64_t outside, std::uint64_t lineEnds) {
-  lineEnds |= masks.lineEnd & outside;
-  const std::uint64_t letters = masks.letter & ~masks.r & ~masks.e & outside;
-  state.counts.colons += static_cast<std::uint64_t>(std::popcount(masks.colon & outside));
+// Starts the walk of a chunk from the course: a comment that runs on into the chunk is followed
+// first, and the rest of the chunk lies after it.
+template <Isa kIsa>
+[[gnu::always_inline]] inline ChunkWalk BeginWalk(const ScanCourse& course,
+                                                  const ChunkMasks& masks) {
+  // The course taken apart and put together whole (see ScanCourse); the letter is the count's.
+  [[maybe_unused]] const auto& [rArmed, eArmed, hasLetter, commentDepth] = course;
+  ChunkWalk walk{.rest = ~std::uint64_t{0}, .rArmed = rArmed, .eArmed = eArmed};
+  if (commentDepth != 0) {
+    walk.depth = commentDepth;
+    const std::uint64_t end = CommentEnd<kIsa>(masks, ~std::uint64_t{0}, walk.depth);
+    walk.lineEnds = end;
+    walk.rest = ~((end << 1) - 1);
+  }
+  return walk;
+}
+
+// Ends the walk of a chunk: the course at its end, and the lines and colons it counted, once it
+// is known which bytes lie outside comments and which line ends close a line (outside, or ending
+// a comment).
+template <Isa kIsa>
+[[gnu::always_inline]] inline void EndWalk(ScanState& state, const ChunkMasks& masks,
+                                           const ChunkWalk& walk) {
+  const std::uint64_t lineEnds = walk.lineEnds | (masks.lineEnd & walk.outside);
+  const std::uint64_t letters = masks.countedLetter & walk.outside;
+  state.counts.colons += BitCount<kIsa>(masks.colon & walk.outside);
   bool letterPending = false;
   const std::uint64_t counted =
-      StopsAfterStarts(letters, lineEnds, std::uint64_t{state.hasLetter}, letterPending);
-  state.counts.lines += static_cast<std::uint64_t>(std::popcount(counted));
-  state.hasLetter = letterPending;
+      StopsAfterStarts(letters, lineEnds, std::uint64_t{state.course.hasLetter}, letterPending);
+  state.counts.lines += BitCount<kIsa>(counted);
+  state.course = {walk.rArmed != 0, walk.eArmed != 0, letterPending, walk.depth};
 }
 
 // Runs the counting rules over one chunk. False once the end-of-file byte has been met.
-template <bool kBmi2>
+template <Isa kIsa>
 [[gnu::always_inline]] inline bool CountChunk(ScanState& state, ChunkMasks masks) {
   bool more = true;
   if (masks.endOfFile != 0) {
@@ -301,21 +422,12 @@ template <bool kBmi2>
     masks.r &= before;
     masks.e &= before;
     masks.m &= before;
-    masks.letter &= before;
+    masks.countedLetter &= before;
     more = false;
   }
-  ChunkWalk walk{.rest = ~std::uint64_t{0}, .rArmed = state.rArmed, .eArmed = state.eArmed};
-  if (state.commentDepth != 0) {
-    walk.depth = state.commentDepth;
-    const std::uint64_t end = CommentEnd<kBmi2>(masks, ~std::uint64_t{0}, walk.depth);
-    walk.lineEnds = end;
-    walk.rest = ~((end << 1) - 1);
-  }
-  while (walk.rest != 0) WalkStretch<kBmi2>(walk, masks);
-  state.rArmed = walk.rArmed != 0;
-  state.eArmed = walk.eArmed != 0;
-  state.commentDepth = walk.depth;
-  CountOutside(state, masks, walk.outside, walk.lineEnds);
+  ChunkWalk walk = BeginWalk<kIsa>(state.course, masks);
+  while (walk.rest != 0) WalkStretch<kIsa>(walk, masks);
+  EndWalk<kIsa>(state, masks, walk);
   return more;
 }
 
@@ -323,7 +435,7 @@ template <bool kBmi2>
 bool CountTail(ScanState& state, const unsigned char* bytes, std::size_t size) {
   unsigned char chunk[64] = {};
   std::memcpy(chunk, bytes, size);
-  return CountChunk<false>(state, ClassifyPortable(chunk));
+  return CountChunk<Isa{}>(state, ClassifyPortable(chunk));
 }
 
 // The processor's own prefetcher does not run far enough ahead of the counting to keep the
@@ -335,69 +447,42 @@ inline void FetchAhead(const unsigned char* bytes) {
       reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(bytes) + kPrefetchDistance));
 }
 
-// Each kernel has its own block loop so that the classifier is inlined with its instruction set.
-// The state is copied into a local for the block: the compiler can keep it in registers, since
-// no byte read from the buffer can alias it.
+using Classifier = ChunkMasks (*)(const unsigned char*);
 
-bool CountBlockPortable(ScanState& shared, const unsigned char* bytes, std::size_t size) {
+// Counts the bytes chunk after chunk. The state is copied into a local: the compiler can keep it
+// in registers, since no byte read from the buffer can alias it.
+template <Classifier kClassify, Isa kIsa>
+[[gnu::always_inline]] inline bool CountChunkByChunk(ScanState& shared, const unsigned char* bytes,
+                                                     std::size_t size) {
   ScanState state = shared;
   std::size_t done = 0;
   bool more = true;
   for (; more && done + 64 <= size; done += 64) {
     FetchAhead(bytes + done);
-    more = CountChunk<false>(state, ClassifyPortable(bytes + done));
+    more = CountChunk<kIsa>(state, kClassify(bytes + done));
   }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
   shared = state;
   return more;
 }
 
+// Each kernel's loops are compiled for its instruction set, with the classifier inlined.
+#define COUNTER_KERNEL(Name, kClassify, kIsa, Target)                            \
+  [[Target]] bool CountBlock##Name(ScanState& state, const unsigned char* bytes, \
+                                   std::size_t size) {                           \
+    return CountChunkByChunk<kClassify, kIsa>(state, bytes, size);               \
+  }
+
+COUNTER_KERNEL(Portable, ClassifyPortable, (Isa{false, kNativePopcnt}), )
 #ifdef COUNTER_HAS_X86_KERNELS
-
-bool CountBlockSse2(ScanState& shared, const unsigned char* bytes, std::size_t size) {
-  ScanState state = shared;
-  std::size_t done = 0;
-  bool more = true;
-  for (; more && done + 64 <= size; done += 64) {
-    FetchAhead(bytes + done);
-    more = CountChunk<false>(state, ClassifySse2(bytes + done));
-  }
-  if (more && done < size) more = CountTail(state, bytes + done, size - done);
-  shared = state;
-  return more;
-}
-
-[[gnu::target("avx2,bmi,bmi2,popcnt")]] bool CountBlockAvx2(ScanState& shared,
-                                                            const unsigned char* bytes,
-                                                            std::size_t size) {
-  ScanState state = shared;
-  std::size_t done = 0;
-  bool more = true;
-  for (; more && done + 64 <= size; done += 64) {
-    FetchAhead(bytes + done);
-    more = CountChunk<true>(state, ClassifyAvx2(bytes + done));
-  }
-  if (more && done < size) more = CountTail(state, bytes + done, size - done);
-  shared = state;
-  return more;
-}
-
-[[gnu::target("avx512bw,bmi,bmi2,popcnt")]] bool CountBlockAvx512(ScanState& shared,
-                                                                  const unsigned char* bytes,
-                                                                  std::size_t size) {
-  ScanState state = shared;
-  std::size_t done = 0;
-  bool more = true;
-  for (; more && done + 64 <= size; done += 64) {
-    FetchAhead(bytes + done);
-    more = CountChunk<true>(state, ClassifyAvx512(bytes + done));
-  }
-  if (more && done < size) more = CountTail(state, bytes + done, size - done);
-  shared = state;
-  return more;
-}
-
+COUNTER_KERNEL(Sse2, ClassifySse2, (Isa{false, true}), gnu::target("popcnt"))
+COUNTER_KERNEL(Avx2, ClassifyAvx2, (Isa{true, true}), gnu::target("avx2,bmi,bmi2,popcnt"))
+COUNTER_KERNEL(Avx512, ClassifyAvx512, (Isa{true, true}), gnu::target("avx512bw,bmi,bmi2,popcnt"))
 #endif
+#ifdef COUNTER_HAS_NEON_KERNEL
+COUNTER_KERNEL(Neon, ClassifyNeon, (Isa{false, true}), )
+#endif
+#undef COUNTER_KERNEL
 
 }  // namespace
 
@@ -411,7 +496,13 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
     case ClassifyKernel::kAvx512:
       return CountBlockAvx512;
     case ClassifyKernel::kAvx512Lanes:
-      return CountBlockInLanes;
+      return [](ScanState& state, const unsigned char* bytes, std::size_t size) {
+        return CountBlockInLanes(state, bytes, size);
+      };
+#endif
+#ifdef COUNTER_HAS_NEON_KERNEL
+    case ClassifyKernel::kNeon:
+      return CountBlockNeon;
 #endif
     default:
       return CountBlockPortable;
@@ -420,10 +511,15 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
 
 std::vector<ClassifyKernel> SupportedKernels() {
   std::vector<ClassifyKernel> kernels{ClassifyKernel::kPortable};
+#ifdef COUNTER_HAS_NEON_KERNEL
+  kernels.push_back(ClassifyKernel::kNeon);
+#endif
 #ifdef COUNTER_HAS_X86_KERNELS
+  // The vector kernels also count bits with POPCNT, and the later ones find bits with BMI2,
+  // which every such processor has in practice.
+  if (!__builtin_cpu_supports("popcnt")) return kernels;
   kernels.push_back(ClassifyKernel::kSse2);
-  // The vector kernels also find bits with BMI2, which every such processor has in practice.
-  if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt")) return kernels;
+  if (!__builtin_cpu_supports("bmi2")) return kernels;
   if (__builtin_cpu_supports("avx2")) kernels.push_back(ClassifyKernel::kAvx2);
   if (!__builtin_cpu_supports("avx512bw")) return kernels;
   kernels.push_back(ClassifyKernel::kAvx512);
@@ -446,7 +542,9 @@ const char* KernelName(ClassifyKernel kernel) {
     case ClassifyKernel::kAvx512:
       return "avx512";
     case ClassifyKernel::kAvx512Lanes:
-      return "avx512 lanes";
+      return "lanes";
+    case ClassifyKernel::kNeon:
+      return "neon";
   }
   return "?";
 }

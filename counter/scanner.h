@@ -12,10 +12,11 @@ struct SourceCounts {
   friend bool operator==(const SourceCounts&, const SourceCounts&) = default;
 };
 
-// The ways of sorting 64 bytes into character classes. Each gives the same counts; the vector
-// ones are faster. The portable one also handles the short tail of every block. The lanes kernel
-// scans eight slices of a block side by side and joins them.
-enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes };
+// The scan kernels: ways of sorting 64 bytes into character classes, each compiled for its
+// instruction set, each giving the same counts. The portable one runs on any processor and also
+// counts the short tail of every block; SSE2 needs POPCNT too, AVX2 and AVX-512 BMI2; the lanes
+// kernel scans eight slices of a block in the lanes of AVX-512 registers; NEON is arm64's.
+enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes, kNeon };
 
 // The kernels this processor can run, the portable one first and the fastest last.
 std::vector<ClassifyKernel> SupportedKernels();
@@ -34,7 +35,7 @@ struct ScanOptions {
   // its pages never all stay in memory.
   std::size_t windowSize = kScanWindowSize;
   // A mapped file at least this large is cut into parts that this process and a second one scan
-  // at once, when two processors are free for it.
+  // at once, when this process may run on two processors.
   std::size_t splitFrom = kSplitScanFrom;
 };
 

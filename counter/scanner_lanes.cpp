@@ -1,11 +1,6 @@
 // The lanes kernel: a block is cut into eight slices, and eight scans run side by side, one in each
-// 64-bit lane of the AVX-512 registers, 64 bytes of each slice per step. Only the first slice
-// starts from the true state; the others start from a guess (outside comments, nothing armed, no
-// letter). The slices are then joined in order: from the true start of a slice (the true end of
-// the one before), its first chunks are counted again one at a time until the state agrees with
-// the one the lane recorded at that point; from there on the lane's own course is the true one and
-// only its counts need moving. Real BASIC agrees within a line or two; a slice that never agrees
-// is counted again whole.
+// 64-bit lane of the AVX-512 registers, 64 bytes of each slice per step. The slices are joined as
+// the parts of a large file are (scan_join.h).
 //
 // Each step first turns 8 x 64 bytes into one mask register per character class whose lane k
 // holds the mask of slice k: a table lookup gives each byte its class bits, an affine transform
@@ -17,6 +12,7 @@
 #include <cstdint>
 
 #include "block_counter.h"
+#include "scan_join.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -24,25 +20,8 @@
 namespace {
 
 constexpr int kLanes = 8;
-constexpr std::size_t kChunk = 64;
-// Slices are at most this long: long enough that the rescans at the joins cost little, short
-// enough that a block's eight streams stay within the second-level cache.
-constexpr std::size_t kMaxSlice = 16 * 1024;
-// Blocks shorter than eight slices of this length are counted by the single scan.
-constexpr std::size_t kMinSlice = 512;
-// A lane records its state after each of its first chunks, and then after chunks 16, 32, 64 and so
-// on, to join at: most joins settle within a line or two, and a later one rescans at most twice
-// as far as it had to.
-constexpr std::size_t kEveryChunkUpTo = 8;
-constexpr bool IsCheckpoint(std::size_t step) {
-  return step < kEveryChunkUpTo || ((step + 1) & step) == 0;
-}
-constexpr int CountCheckpoints(std::size_t steps) {
-  int count = 0;
-  for (std::size_t step = 0; step < steps; ++step) count += IsCheckpoint(step) ? 1 : 0;
-  return count;
-}
-constexpr int kCheckpoints = CountCheckpoints(kMaxSlice / 64);
+constexpr std::size_t kChunk = kSliceChunk;
+constexpr int kCheckpoints = kSliceCheckpoints;
 
 // The class bits of each byte's low 7 bits, in the order the masks come out in.
 enum LaneClass : std::uint8_t {
@@ -165,23 +144,21 @@ struct LaneStateArrays {
             _mm512_load_si512(colons)};
   }
 
-  // Lane `lane` as a scan state, counts included.
+  // Lane `lane` as a scan state, counts included. The course is put together and taken apart
+  // whole (see ScanCourse).
   ScanState Lane(int lane) const {
-    ScanState state;
-    state.rArmed = (rArmed >> lane & 1) != 0;
-    state.eArmed = (eArmed >> lane & 1) != 0;
-    state.hasLetter = (hasLetter >> lane & 1) != 0;
-    state.commentDepth = depth[lane];
-    state.counts = {lines[lane], colons[lane]};
-    return state;
+    return {{(rArmed >> lane & 1) != 0, (eArmed >> lane & 1) != 0, (hasLetter >> lane & 1) != 0,
+             depth[lane]},
+            {lines[lane], colons[lane]}};
   }
 
   void SetLane(int lane, const ScanState& state) {
+    const auto& [laneR, laneE, laneLetter, laneDepth] = state.course;
     const auto bit = static_cast<std::uint8_t>(1 << lane);
-    rArmed = static_cast<std::uint8_t>((rArmed & ~bit) | (state.rArmed ? bit : 0));
-    eArmed = static_cast<std::uint8_t>((eArmed & ~bit) | (state.eArmed ? bit : 0));
-    hasLetter = static_cast<std::uint8_t>((hasLetter & ~bit) | (state.hasLetter ? bit : 0));
-    depth[lane] = state.commentDepth;
+    rArmed = static_cast<std::uint8_t>((rArmed & ~bit) | (laneR ? bit : 0));
+    eArmed = static_cast<std::uint8_t>((eArmed & ~bit) | (laneE ? bit : 0));
+    hasLetter = static_cast<std::uint8_t>((hasLetter & ~bit) | (laneLetter ? bit : 0));
+    depth[lane] = laneDepth;
     lines[lane] = state.counts.lines;
     colons[lane] = state.counts.colons;
   }
@@ -327,13 +304,16 @@ struct LaneRecord {
   std::array<std::size_t, kCheckpoints> chunksBefore;  // the chunks counted at each checkpoint
   int checkpointCount = 0;
   LaneStateArrays end;
+
+  ScanState StateAt(int slice, int point) const { return checkpoints[point].Lane(slice); }
+  ScanState EndOf(int slice) const { return end.Lane(slice); }
 };
 
 // Runs the eight scans over slices of `slice` bytes. False when a byte 26 lies in the slices.
-[[LANES_ISA]] bool ScanLanes(const ScanState& first, const unsigned char* bytes, std::size_t slice,
+[[LANES_ISA]] bool ScanLanes(const ScanCourse& first, const unsigned char* bytes, std::size_t slice,
                              LaneRecord& record) {
   LaneStateArrays start{};
-  start.SetLane(0, {first.rArmed, first.eArmed, first.hasLetter, first.commentDepth, {}});
+  start.SetLane(0, {first, {}});
   LaneState state = start.Load();
   __mmask64 noEndOfFile = ~__mmask64{0};
   const std::size_t steps = slice / kChunk;
@@ -350,54 +330,12 @@ struct LaneRecord {
   return noEndOfFile == ~__mmask64{0};
 }
 
-// The true state at the end of slice `lane`, from the true state at its start.
-ScanState JoinLane(ScanState truth, const unsigned char* bytes, std::size_t slice,
-                   const LaneRecord& record, int lane) {
-  const BlockCounter countChunk = BlockCounterFor(ClassifyKernel::kAvx512);
-  const ScanState laneEnd = record.end.Lane(lane);
-  const auto followLane = [&](const ScanState& truthThere, const ScanState& laneThere) {
-    ScanState joined = laneEnd;
-    joined.counts.lines = truthThere.counts.lines + (laneEnd.counts.lines - laneThere.counts.lines);
-    joined.counts.colons =
-        truthThere.counts.colons + (laneEnd.counts.colons - laneThere.counts.colons);
-    return joined;
-  };
-  if (truth.SameCourseAs(ScanState{})) return followLane(truth, ScanState{});
-  std::size_t done = 0;
-  for (int checkpoint = 0; checkpoint < record.checkpointCount; ++checkpoint) {
-    const std::size_t upTo = record.chunksBefore[checkpoint] * kChunk;
-    countChunk(truth, bytes + done, upTo - done);
-    done = upTo;
-    const ScanState laneThere = record.checkpoints[checkpoint].Lane(lane);
-    if (truth.SameCourseAs(laneThere)) return followLane(truth, laneThere);
-  }
-  if (done < slice) countChunk(truth, bytes + done, slice - done);
-  return truth;
-}
-
 }  // namespace
 
-bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size) {
-  const BlockCounter countSingle = BlockCounterFor(ClassifyKernel::kAvx512);
-  std::size_t done = 0;
-  while (size - done >= kLanes * kMinSlice) {
-    const std::size_t slice = std::min(kMaxSlice, (size - done) / kLanes / kChunk * kChunk);
-    const unsigned char* block = bytes + done;
-    LaneRecord record;
-    if (!ScanLanes(state, block, slice, record)) {
-      // The end-of-file byte is rare: the single scan finds it.
-      return countSingle(state, block, size - done);
-    }
-    ScanState truth = record.end.Lane(0);
-    truth.counts.lines += state.counts.lines;
-    truth.counts.colons += state.counts.colons;
-    for (int lane = 1; lane < kLanes; ++lane) {
-      truth = JoinLane(truth, block + lane * slice, slice, record, lane);
-    }
-    state = truth;
-    done += kLanes * slice;
-  }
-  return done == size || countSingle(state, bytes + done, size - done);
+bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size,
+                       SliceSizes sizes) {
+  return CountBlockInSlices<kLanes, LaneRecord>(
+      state, bytes, size, BlockCounterFor(ClassifyKernel::kAvx512), ScanLanes, sizes);
 }
 
 #endif

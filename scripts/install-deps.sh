@@ -17,6 +17,7 @@ test_packages=(
   libvterm-dev faketime tmux
   poppler-utils
   groff-base man-db dpkg-dev file lintian
+  g++-aarch64-linux-gnu qemu-user
 )
 # The web page: its compiler and the browser of its tests; npm fetches the page's pinned
 # packages (a node installed from elsewhere brings its own npm).

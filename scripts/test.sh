@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build (with the web page in a real
-# browser against it), once under AddressSanitizer and UndefinedBehaviorSanitizer; then runs
-# each fuzz target briefly. The naming convention is checked on every source. Here, unlike in a
-# user's build, every compiler warning is an error.
+# browser against it), once under AddressSanitizer and UndefinedBehaviorSanitizer; VENTRIK's
+# scanner tests also as arm64 builds them, under qemu-user; then runs each fuzz target briefly.
+# The naming convention is checked on every source. Here, unlike in a user's build, every
+# compiler warning is an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,5 +22,8 @@ scripts/includes.sh
 scripts/naming.sh build text workbench counter tests bench
 scripts/web.sh test build
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=ON
+# VENTRIK's scanner as arm64 runs it (the NEON kernel), under qemu-user.
+run_suite build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_WERROR=ON -DKIT_COUNTER_ONLY=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 scripts/fuzz.sh 20
 scripts/naming.sh build-fuzz fuzz

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +128,8 @@ const std::vector<FileCase>& FileCases() {
       {"more letters on a line than 32767", Repeat("B", 40000) + "\n", 1, 0},
       {"more underscores than 32767", "'" + Repeat("_", 40000) + Repeat("X\n", 40001) + "A\n", 1,
        0},
+      {"comment deeper than 65535 line ends",
+       "'" + Repeat("_", 65536) + Repeat("X\n", 65537) + "A\n", 1, 0},
   };
   return kCases;
 }
@@ -254,7 +257,7 @@ TEST(ScanSource, MatchesTheReferenceThroughWindowsAndParts) {
   const std::vector<ClassifyKernel> kernels = SupportedKernels();
   for (int round = 0; round < 300; ++round) {
     std::string file = RandomSource(random, fileSize(random));
-    // Most files run to their end, so that the second half counts.
+    // Most files run to their end, so that the later parts count.
     if (percent(random) < 75) std::replace(file.begin(), file.end(), '\x1a', 'X');
     const std::size_t window = windowSize(random);
     if (round % 2 == 1) PlantAtBoundaries(random, file, window);
@@ -443,6 +446,38 @@ TEST(BlockCounter, StopsAtByte26InAnySlice) {
       }
     }
   }
+}
+
+int growingFile = -1;
+bool appended = false;
+
+// A file that grows while it is mapped and counted: what was appended is read on at the end.
+TEST(ScanSource, ReadsWhatIsAppendedWhileTheFileIsMapped) {
+  growingFile = memfd_create("growing", MFD_CLOEXEC);
+  ASSERT_GE(growingFile, 0);
+  const std::string text = Repeat("10 PRINT X\n", 2000);
+  const std::string more = "20 A: B\r\n30 C\n";
+  ASSERT_EQ(write(growingFile, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(lseek(growingFile, 0, SEEK_SET), 0);
+  appended = false;
+  const BlockCounter appendThenCount = [](ScanState& state, const unsigned char* bytes,
+                                          std::size_t size) {
+    if (!appended) {
+      const std::string tail = "20 A: B\r\n30 C\n";
+      struct stat status {};
+      EXPECT_EQ(fstat(growingFile, &status), 0);
+      EXPECT_EQ(pwrite(growingFile, tail.data(), tail.size(), status.st_size),
+                static_cast<ssize_t>(tail.size()));
+      appended = true;
+    }
+    return BlockCounterFor(ClassifyKernel::kPortable)(state, bytes, size);
+  };
+  // Blocks smaller than the file: it is mapped.
+  const std::optional<SourceCounts> counts =
+      ScanSourceWith(growingFile, {256, ClassifyKernel::kPortable}, appendThenCount);
+  EXPECT_TRUE(appended);
+  EXPECT_EQ(counts, ReferenceScan(text + more));
+  close(growingFile);
 }
 
 int truncatedFile = -1;

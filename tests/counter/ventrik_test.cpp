@@ -17,12 +17,15 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "device_node.h"
+#include "reference_scan.h"
+#include "scanner.h"
 #include "temp_directory.h"
 
 extern char** environ;
@@ -48,6 +51,7 @@ struct Child {
 struct Launch {
   std::string locale = "C";
   std::optional<std::string> stdoutPath;
+  std::vector<std::string> environment;  // more variables, NAME=value
 };
 
 // This process's environment with LC_ALL set to the locale, so that no test depends on the
@@ -96,6 +100,7 @@ Child StartVentrik(const fs::path& directory, const std::vector<std::string>& ar
   std::vector<std::string> words{VENTRIK_PATH};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment = EnvironmentWithLocale(launch.locale);
+  environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
   Child child;
   EXPECT_EQ(posix_spawn(&child.pid, VENTRIK_PATH, &actions, nullptr, Pointers(words).data(),
                         Pointers(environment).data()),
@@ -319,23 +324,78 @@ WatchedRun RunWatched(const fs::path& directory, const std::string& argument) {
   return run;
 }
 
+// BASIC of about `size` bytes whose lines all differ: numbered lines of statements, quoted
+// colons, REM and apostrophe comments, names with underscores, comments carried on over line
+// ends, r, e and m far apart, bytes above 127, blank lines. A mix-up of the pieces that a large
+// file is scanned in shows in its counts.
+std::string VariedBasic(std::size_t size, unsigned seed) {
+  static const char* const kStatements[] = {
+      "PRINT \"TOTAL: \"; X",
+      "REM next_step: see below",
+      "A = B: C = D",
+      "' note: r then e",
+      "GOSUB 500 ' RATE_",
+      "FOR I = 1 TO 9: NEXT I",
+      "IF X > 3 THEN PRINT \"E:\"",
+      "MAX_VAL = 7",
+      "RETURN",
+      "X = MID$(A$, 2)",
+      "REM carried_",
+      "LOCATE 5, 10: COLOR 14",
+      "\xd2\xc5\xcd x:y",
+      "",
+  };
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kStatements) - 1);
+  std::uniform_int_distribution<int> statements(1, 3);
+  std::string file;
+  for (int line = 10; file.size() < size; line += 10) {
+    file += std::to_string(line);
+    for (int i = statements(random); i > 0; --i)
+      file += std::string(" ") + kStatements[pick(random)];
+    file += line % 70 == 0 ? "\n" : "\r\n";
+  }
+  return file;
+}
+
+// The counts screen for a file, as the plain reading of the rules counts it.
+std::string ExpectedCounts(std::string_view file) {
+  const SourceCounts counts = ReferenceScan(file);
+  return Counts(std::to_string(counts.lines), std::to_string(counts.lines + counts.colons));
+}
+
 // Memory stays small however large the file: its pages are mapped a window at a time, in each of
 // the two processes that share a large file. (The sanitizers' own memory would hide the figure.)
 TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory counts as resident";
 #endif
-  const std::string line = "10 PRINT \"TOTAL: \"; X: REM next_step\r\n20 NEXT I\r\n";
-  constexpr int kRepeats = 1 << 20;  // 44 MiB
-  {
-    std::ofstream file(directory_ / "LARGE.BAS", std::ios::binary);
-    for (int i = 0; i < kRepeats; ++i) file << line;
-  }
+  const std::string file = VariedBasic(std::size_t{44} << 20, 44);
+  WriteFile("LARGE.BAS", file);
   const WatchedRun run = RunWatched(directory_, "LARGE.BAS");
-  EXPECT_EQ(run.outcome.output, kBanner + Open("LARGE.BAS") + Counts("1048576", "3145728"));
+  EXPECT_EQ(run.outcome.output, kBanner + Open("LARGE.BAS") + ExpectedCounts(file));
   EXPECT_EQ(run.outcome.exitCode, 0);
   EXPECT_GT(run.peakKiB, 0) << "no process was seen to end";
   EXPECT_LT(run.peakKiB, 8192) << "peak resident KiB";
+}
+
+// Each kernel this processor has, with a large file shared by two processes or kept to one,
+// counts what the plain reading of the rules counts: the switch that benchmarks use works, and
+// the program's scan is exact whichever way it goes.
+TEST_F(VentrikTest, EveryKernelCountsAlikeInOneProcessOrTwo) {
+  const std::string file = VariedBasic(kSplitScanFrom + (std::size_t{3} << 20), 26);
+  WriteFile("SPLIT.BAS", file);
+  const std::string expected = kBanner + Open("SPLIT.BAS") + ExpectedCounts(file);
+  for (const ClassifyKernel kernel : SupportedKernels()) {
+    for (const char* processes : {"1", "2"}) {
+      Launch launch;
+      launch.environment = {std::string("VENTRIK_KERNEL=") + KernelName(kernel),
+                            std::string("VENTRIK_PROCESSES=") + processes};
+      const Outcome run = RunWith({"SPLIT.BAS"}, launch);
+      EXPECT_EQ(run.output, expected) << KernelName(kernel) << ", processes " << processes;
+      EXPECT_EQ(run.exitCode, 0);
+    }
+  }
 }
 
 // The first process that `parent` has started, once one appears; -1 after ten seconds.
@@ -367,7 +427,7 @@ bool EndsSoon(pid_t pid) {
 TEST_F(VentrikTest, ItsSecondProcessEndsWithIt) {
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
-    GTEST_SKIP() << "a large file is shared only when two processors are free";
+    GTEST_SKIP() << "a large file is shared only when VENTRIK may run on two processors";
   }
   // A file of holes reads as zero bytes: made at once, and large enough that the second process
   // alone would take several seconds over it.
@@ -471,7 +531,8 @@ TEST_F(VentrikTest, AnOutputThatCannotBeWrittenFailsWithAMessage) {
   if (!MakeCharacterDevice(full, kFullDevice)) GTEST_SKIP() << "no device node can be made here";
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog.bas"}, {}}) {
     for (const std::string& output : {full, std::string()}) {
-      const Outcome run = RunWith(arguments, {.locale = "C", .stdoutPath = output});
+      const Outcome run =
+          RunWith(arguments, {.locale = "C", .stdoutPath = output, .environment = {}});
       const std::string reason = output.empty() ? "Bad file descriptor" : "No space left on device";
       EXPECT_EQ(run.output, "VENTRIK: write error: " + reason + "\n") << output;
       EXPECT_EQ(run.exitCode, 1) << output;

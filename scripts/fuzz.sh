@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time (default 20 seconds),
-# starting from its corpus in fuzz/corpus/. The inputs of a run that reach code the corpus did
-# not are added to that corpus (commit them); findings are written to build-fuzz/findings/.
+# starting from its corpus in fuzz/corpus/; findings are written to build-fuzz/findings/.
+# With --grow, the inputs of a run that reach code the corpus did not are added to that corpus
+# (commit them):  scripts/fuzz.sh 600 --grow
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
+grow=false
+[ "${2:-}" = --grow ] && grow=true
 scripts/install-deps.sh
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -28,7 +31,7 @@ for source in fuzz/fuzz_*.cpp; do
       -artifact_prefix=build-fuzz/findings/"$name"- "$work" 2>build-fuzz/"$name".log; then
     status=1
     tail -n 40 build-fuzz/"$name".log
-  else
+  elif $grow; then
     build-fuzz/fuzz/"$name" "${options[@]}" -merge=1 "$corpus" "$work" \
       >>build-fuzz/"$name".log 2>&1
   fi

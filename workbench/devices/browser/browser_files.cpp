@@ -10,8 +10,6 @@ namespace {
 
 // As on disk, reading stops after this many bytes: a letterhead is far smaller.
 constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
-constexpr char kFormFeed = '\f';
-constexpr char kLineFeed = '\n';
 
 }  // namespace
 
@@ -24,23 +22,12 @@ void BrowserDirectory::ReplaceLetterheadBytes(std::string_view bytes) {
 }
 
 void BrowserPrinter::Send(std::string_view bytes) {
-  for (const char byte : bytes) {
-    page_ += byte;
-    if (byte == kFormFeed) formFeedSent_ = true;
-    if (byte != kLineFeed || !formFeedSent_) continue;
-    // The page leaves the buffer before it is printed: a failed page is not sent again.
-    const std::string page = std::move(page_);
-    page_.clear();
-    formFeedSent_ = false;
-    page::AppendPrintout(page);
-  }
+  pages_.Add(bytes, [](const std::string& page) { page::AppendPrintout(page); });
 }
 
 void BrowserPrinter::Close() {
-  if (page_.empty()) return;
-  const std::string page = std::move(page_);
-  page_.clear();
-  formFeedSent_ = false;
+  const std::string page = pages_.TakeRest();
+  if (page.empty()) return;
   try {
     page::AppendPrintout(page);
   } catch (const Failure&) {

@@ -1,7 +1,7 @@
 #pragma once
-#include <string>
 #include <string_view>
 
+#include "model/output/page_gatherer.h"
 #include "model/ports/ports.h"
 
 // The page's files live in the browser's storage for the page's origin: FILE.DAT there is the
@@ -28,6 +28,5 @@ class BrowserPrinter : public PrinterPort {
   void Close() override;
 
  private:
-  std::string page_;
-  bool formFeedSent_ = false;
+  PageGatherer pages_;
 };

@@ -22,8 +22,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr char kFormFeed = '\f';
-constexpr char kLineFeed = '\n';
 constexpr milliseconds kLockRetry{20};
 
 // Holds SIGPIPE back while a page is written, so that a reader that goes away is an error of
@@ -159,23 +157,12 @@ PrintFilePort::~PrintFilePort() {
 }
 
 void PrintFilePort::Send(std::string_view bytes) {
-  for (const char byte : bytes) {
-    page_ += byte;
-    if (byte == kFormFeed) formFeedSent_ = true;
-    if (byte != kLineFeed || !formFeedSent_) continue;
-    // The page leaves the buffer before it is printed: a failed page is not sent again.
-    const std::string page = std::move(page_);
-    page_.clear();
-    formFeedSent_ = false;
-    PrintPage(page, true);
-  }
+  pages_.Add(bytes, [this](const std::string& page) { PrintPage(page, true); });
 }
 
 void PrintFilePort::Close() {
-  if (page_.empty()) return;
-  const std::string page = std::move(page_);
-  page_.clear();
-  formFeedSent_ = false;
+  const std::string page = pages_.TakeRest();
+  if (page.empty()) return;
   try {
     PrintPage(page, false);
   } catch (const Failure&) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/output/page_gatherer.h"
 #include "model/ports/ports.h"
 
 // Hears how the pages go out, so that the display can show a page that is slow to print and
@@ -61,8 +62,7 @@ class PrintFilePort : public PrinterPort {
   WriteCall write_;
   PrintWatcher* watcher_ = nullptr;
   std::chrono::milliseconds waitLimit_ = kWaitLimit;
-  std::string page_;
-  bool formFeedSent_ = false;
+  PageGatherer pages_;
 };
 
 // The printer failure code for a system error number. The printer's own causes: no such device

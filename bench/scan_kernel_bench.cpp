@@ -27,15 +27,6 @@ double ThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-SourceCounts ScanInBlocks(BlockCounter count, const std::string& file, std::size_t blockSize) {
-  ScanState state;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-  for (std::size_t done = 0; done < file.size(); done += blockSize) {
-    if (!count(state, bytes + done, std::min(blockSize, file.size() - done))) break;
-  }
-  return state.counts;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +49,7 @@ int main(int argc, char** argv) {
     SourceCounts counts;
     for (int run = 0; run < runs; ++run) {
       const double began = ThreadSeconds();
-      counts = ScanInBlocks(count, file, blockSize);
+      counts = CountInBlocks(count, file, blockSize);
       seconds.push_back(ThreadSeconds() - began);
     }
     std::sort(seconds.begin(), seconds.end());

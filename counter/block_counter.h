@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "scanner.h"
 
@@ -46,6 +48,18 @@ struct ScanState {
 using BlockCounter = bool (*)(ScanState&, const unsigned char*, std::size_t);
 
 BlockCounter BlockCounterFor(ClassifyKernel kernel);
+
+// Counts bytes in memory from the start, handed to the counter `blockSize` at a time as a
+// reader would hand them over (tests, the fuzz targets and the kernel benchmark).
+inline SourceCounts CountInBlocks(BlockCounter count, std::string_view bytes,
+                                  std::size_t blockSize) {
+  ScanState state;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t done = 0; done < bytes.size(); done += blockSize) {
+    if (!count(state, data + done, std::min(blockSize, bytes.size() - done))) break;
+  }
+  return state.counts;
+}
 
 // How long the slices of a block are: at most `most` bytes, and a block too short for slices of
 // `least` bytes is counted in one scan. Both multiples of 64.

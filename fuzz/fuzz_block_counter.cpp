@@ -12,20 +12,6 @@
 #include "reference_scan.h"
 #include "scanner.h"
 
-namespace {
-
-// Counts the bytes handed over `blockSize` at a time, as the file reader does.
-SourceCounts CountInBlocks(BlockCounter count, std::string_view file, std::size_t blockSize) {
-  ScanState state;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-  for (std::size_t done = 0; done < file.size(); done += blockSize) {
-    if (!count(state, bytes + done, std::min(blockSize, file.size() - done))) break;
-  }
-  return state.counts;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // The first byte chooses the blocks, the second the slices of the lanes kernel.

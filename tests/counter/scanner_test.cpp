@@ -357,13 +357,7 @@ TEST(ScanSource, AHelperKilledMidwayLeavesItsPartsToTheScan) {
 
 // Counts the bytes with one kernel's block counter, handing them over `blockSize` at a time.
 SourceCounts CountInBlocks(ClassifyKernel kernel, std::string_view file, std::size_t blockSize) {
-  const BlockCounter count = BlockCounterFor(kernel);
-  ScanState state;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-  for (std::size_t done = 0; done < file.size(); done += blockSize) {
-    if (!count(state, bytes + done, std::min(blockSize, file.size() - done))) break;
-  }
-  return state.counts;
+  return CountInBlocks(BlockCounterFor(kernel), file, blockSize);
 }
 
 // Blocks of these sizes fall just short of eight slices, cut the shortest and the longest slices,

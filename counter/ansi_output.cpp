@@ -17,6 +17,7 @@ constexpr char kBottomRight = static_cast<char>(217);
 
 TextEncoding outputEncoding = TextEncoding::kCp437;
 int outputError = 0;
+std::string* capturedOutput = nullptr;
 
 }  // namespace
 
@@ -28,9 +29,17 @@ int OutputError() {
   return outputError;
 }
 
+void CaptureOutput(std::string* into) {
+  capturedOutput = into;
+}
+
 void WriteText(std::string_view text) {
   if (outputError != 0) return;
   const std::string bytes = EncodeText(text, outputEncoding);
+  if (capturedOutput != nullptr) {
+    *capturedOutput += bytes;
+    return;
+  }
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "text/text_encoding.h"
@@ -12,6 +13,10 @@ void SetOutputEncoding(TextEncoding encoding);
 
 // The system error of the first write that failed, or 0. Nothing is written after it.
 int OutputError();
+
+// While set, the output's bytes are appended to `into` instead of written to standard output
+// (the page takes its screen from there); nullptr writes to standard output again.
+void CaptureOutput(std::string* into);
 
 void WriteText(std::string_view text);
 

@@ -14,6 +14,10 @@
 #include <arm_neon.h>
 #define COUNTER_HAS_NEON_KERNEL 1
 #endif
+#if defined(__wasm_simd128__)
+#include "classify_simd128.h"
+#define COUNTER_HAS_SIMD128_KERNEL 1
+#endif
 
 // The source is scanned 64 bytes at a time. Each chunk is first sorted into one bit mask per
 // character class (bit i stands for byte i), then the counting rules run over the masks with a
@@ -482,6 +486,9 @@ COUNTER_KERNEL(Avx512, ClassifyAvx512, (Isa{true, true}), gnu::target("avx512bw,
 #ifdef COUNTER_HAS_NEON_KERNEL
 COUNTER_KERNEL(Neon, ClassifyNeon, (Isa{false, true}), )
 #endif
+#ifdef COUNTER_HAS_SIMD128_KERNEL
+COUNTER_KERNEL(Simd128, ClassifySimd128<ChunkMasks>, (Isa{false, true}), )
+#endif
 #undef COUNTER_KERNEL
 
 }  // namespace
@@ -504,6 +511,10 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
     case ClassifyKernel::kNeon:
       return CountBlockNeon;
 #endif
+#ifdef COUNTER_HAS_SIMD128_KERNEL
+    case ClassifyKernel::kSimd128:
+      return CountBlockSimd128;
+#endif
     default:
       return CountBlockPortable;
   }
@@ -513,6 +524,9 @@ std::vector<ClassifyKernel> SupportedKernels() {
   std::vector<ClassifyKernel> kernels{ClassifyKernel::kPortable};
 #ifdef COUNTER_HAS_NEON_KERNEL
   kernels.push_back(ClassifyKernel::kNeon);
+#endif
+#ifdef COUNTER_HAS_SIMD128_KERNEL
+  kernels.push_back(ClassifyKernel::kSimd128);
 #endif
 #ifdef COUNTER_HAS_X86_KERNELS
   // The vector kernels also count bits with POPCNT, and the later ones find bits with BMI2,
@@ -545,6 +559,8 @@ const char* KernelName(ClassifyKernel kernel) {
       return "lanes";
     case ClassifyKernel::kNeon:
       return "neon";
+    case ClassifyKernel::kSimd128:
+      return "simd128";
   }
   return "?";
 }

@@ -15,8 +15,9 @@ struct SourceCounts {
 // The scan kernels: ways of sorting 64 bytes into character classes, each compiled for its
 // instruction set, each giving the same counts. The portable one runs on any processor and also
 // counts the short tail of every block; SSE2 needs POPCNT too, AVX2 and AVX-512 BMI2; the lanes
-// kernel scans eight slices of a block in the lanes of AVX-512 registers; NEON is arm64's.
-enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes, kNeon };
+// kernel scans eight slices of a block in the lanes of AVX-512 registers; NEON is arm64's, SIMD128
+// WebAssembly's (when built for vectors, as for the browser).
+enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes, kNeon, kSimd128 };
 
 // The kernels this processor can run, the portable one first and the fastest last.
 std::vector<ClassifyKernel> SupportedKernels();

@@ -25,16 +25,18 @@ werror=OFF
 [ "${1:-}" = test ] && werror=ON
 emcmake cmake -S . -B build-web -DKIT_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
   -DKIT_WERROR=$werror -DCMAKE_CXX_FLAGS=-fexceptions >/dev/null
-cmake --build build-web -j "$(nproc)" --target KOVADRIN
+cmake --build build-web -j "$(nproc)" --target KOVADRIN VENTRIK
 sysroot=$(em++ --cflags | tr ' ' '\n' | sed -n 's/^--sysroot=//p')
 NAMING_CLANG_ARGS="--target=wasm32-unknown-emscripten --sysroot=$sysroot" \
-  scripts/naming.sh build-web workbench/devices/browser workbench/app/web_main.cpp
+  scripts/naming.sh build-web workbench/devices/browser workbench/app/web_main.cpp \
+  counter/web_main.cpp
 
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
 cp web/index.html web/kovadrin.js web/kovadrin.css build-web/web/KOVADRIN.js \
   build-web/web/KOVADRIN.wasm "$site/"
+cp web/ventrik.js web/ventrik.css build-web/web/VENTRIK.js build-web/web/VENTRIK.wasm "$site/"
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
   web/node_modules/@xterm/addon-canvas/lib/addon-canvas.js "$site/"
 cp data/FILE.DAT "$site/sample-letterhead.dat"
@@ -42,5 +44,6 @@ echo "The web page is in $site/" >&2
 
 case "${1:-}" in
   serve) exec node web/serve.mjs "$site" "${2:-8080}" ;;
-  test) KOVADRIN_BUILD="${2:-build}" exec node --test --test-concurrency=1 tests/web/web_test.mjs ;;
+  test) KOVADRIN_BUILD="${2:-build}" exec node --test --test-concurrency=1 tests/web/web_test.mjs \
+    tests/web/ventrik_test.mjs ;;
 esac

@@ -103,27 +103,49 @@
     faultBox.hidden = false;
   };
 
-  const term = new Terminal({
-    cols: kColumns,
-    rows: kRows,
-    scrollback: 0,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
-    fontSize: 16,
-    lineHeight: 1,
-    letterSpacing: 0,
-    cursorBlink: true,
-    cursorStyle: 'block',
-    customGlyphs: true,
-    drawBoldTextInBrightColors: false,
-    allowTransparency: false,
-    theme: kTheme,
-  });
-  // The canvas renderer draws box-drawing glyphs joined cell to cell and needs no inline
-  // styles (the page's Content-Security-Policy allows none). Loaded before open() so that the
-  // default renderer never starts.
-  term.loadAddon(new CanvasAddon.CanvasAddon());
+  // The page's terminals, the workbench's and VENTRIK's (web/ventrik.js): 80x25 cells in the
+  // PC's colours. The canvas renderer draws box-drawing glyphs joined cell to cell and needs no
+  // inline styles (the page's Content-Security-Policy allows none); it is loaded before open()
+  // so that the default renderer never starts.
+  const openTerminal = (into) => {
+    const shown = new Terminal({
+      cols: kColumns,
+      rows: kRows,
+      scrollback: 0,
+      fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
+      fontSize: 16,
+      lineHeight: 1,
+      letterSpacing: 0,
+      cursorBlink: true,
+      cursorStyle: 'block',
+      customGlyphs: true,
+      drawBoldTextInBrightColors: false,
+      allowTransparency: false,
+      theme: kTheme,
+    });
+    shown.loadAddon(new CanvasAddon.CanvasAddon());
+    shown.open(into);
+    // The grid scales with its box: the largest font size whose 80x25 cells fit. Cells take
+    // whole device pixels, so the size found by proportion is stepped down until the grid fits.
+    const fitGrid = () => {
+      const screenElement = shown.element && shown.element.querySelector('.xterm-screen');
+      if (!screenElement || into.clientWidth === 0) return;
+      const fits = () => screenElement.offsetWidth <= into.clientWidth &&
+        screenElement.offsetHeight <= into.clientHeight;
+      const scale = Math.min(into.clientWidth / (screenElement.offsetWidth || 1),
+        into.clientHeight / (screenElement.offsetHeight || 1));
+      let size = Math.max(6, Math.floor(shown.options.fontSize * scale * 2) / 2);
+      shown.options.fontSize = size;
+      while (!fits() && size > 6) {
+        size -= 0.5;
+        shown.options.fontSize = size;
+      }
+    };
+    new ResizeObserver(() => fitGrid()).observe(into);
+    return shown;
+  };
   const host = document.getElementById('workbench');
-  term.open(host);
+  const term = openTerminal(host);
 
   let cursorVisible = true;
   let bells = 0;
@@ -136,23 +158,6 @@
   followCursorMode('h', true);
   followCursorMode('l', false);
 
-  // The grid scales with the window: the largest font size whose 80x25 cells fit. Cells take
-  // whole device pixels, so the size found by proportion is stepped down until the grid fits.
-  const fitGrid = () => {
-    const screenElement = term.element && term.element.querySelector('.xterm-screen');
-    if (!screenElement) return;
-    const fits = () => screenElement.offsetWidth <= host.clientWidth &&
-      screenElement.offsetHeight <= host.clientHeight;
-    const scale = Math.min(host.clientWidth / (screenElement.offsetWidth || 1),
-      host.clientHeight / (screenElement.offsetHeight || 1));
-    let size = Math.max(6, Math.floor(term.options.fontSize * scale * 2) / 2);
-    term.options.fontSize = size;
-    while (!fits() && size > 6) {
-      size -= 0.5;
-      term.options.fontSize = size;
-    }
-  };
-  new ResizeObserver(() => fitGrid()).observe(host);
   // A click or a selection anywhere on the grid leaves the keys with the workbench.
   host.addEventListener('mouseup', () => setTimeout(() => term.focus(), 0), true);
 
@@ -370,47 +375,51 @@
 
   // ---- Automation, for tests and scripts.
 
-  window.kovadrin = {
-    // The 25 rows of 80 characters as shown, each cell's PC colours (0 to 15; -1 for the
-    // terminal's default) and blink, the bells rung so far, and the cursor (row and column
-    // from 1, whether it shows, its shape).
-    screen: () => {
-      const buffer = term.buffer.active;
-      const rows = [];
-      const fg = [];
-      const bg = [];
-      const blink = [];
-      const cell = buffer.getNullCell();
-      for (let y = 0; y < kRows; ++y) {
-        const line = buffer.getLine(buffer.viewportY + y);
-        let text = '';
-        const fgRow = [];
-        const bgRow = [];
-        const blinkRow = [];
-        for (let x = 0; x < kColumns; ++x) {
-          line.getCell(x, cell);
-          text += cell.getChars() || ' ';
-          fgRow.push(cell.isFgDefault() ? -1 : pcColor(cell.getFgColor()));
-          bgRow.push(cell.isBgDefault() ? -1 : pcColor(cell.getBgColor()));
-          blinkRow.push(cell.isBlink() !== 0);
-        }
-        rows.push(text);
-        fg.push(fgRow);
-        bg.push(bgRow);
-        blink.push(blinkRow);
+  // A terminal's 25 rows of 80 characters as shown, each cell's PC colours (0 to 15; -1 for the
+  // terminal's default) and blink, and the cursor (row and column from 1, whether it shows, its
+  // shape).
+  const gridOf = (shown, cursorShows) => {
+    const buffer = shown.buffer.active;
+    const rows = [];
+    const fg = [];
+    const bg = [];
+    const blink = [];
+    const cell = buffer.getNullCell();
+    for (let y = 0; y < kRows; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      let text = '';
+      const fgRow = [];
+      const bgRow = [];
+      const blinkRow = [];
+      for (let x = 0; x < kColumns; ++x) {
+        line.getCell(x, cell);
+        text += cell.getChars() || ' ';
+        fgRow.push(cell.isFgDefault() ? -1 : pcColor(cell.getFgColor()));
+        bgRow.push(cell.isBgDefault() ? -1 : pcColor(cell.getBgColor()));
+        blinkRow.push(cell.isBlink() !== 0);
       }
-      return {
-        rows, fg, bg, blink,
-        bells,
-        cursor: {
-          row: buffer.cursorY + 1,
-          // After the last column the emulator waits to wrap; the cursor stands on column 80.
-          column: Math.min(buffer.cursorX + 1, kColumns),
-          visible: cursorVisible,
-          shape: term.options.cursorStyle,
-        },
-      };
-    },
+      rows.push(text);
+      fg.push(fgRow);
+      bg.push(bgRow);
+      blink.push(blinkRow);
+    }
+    return {
+      rows, fg, bg, blink,
+      cursor: {
+        row: buffer.cursorY + 1,
+        // After the last column the emulator waits to wrap; the cursor stands on column 80.
+        column: Math.min(buffer.cursorX + 1, kColumns),
+        visible: cursorShows,
+        shape: shown.options.cursorStyle,
+      },
+    };
+  };
+  // For the page's other view (web/ventrik.js).
+  window.kovadrinTerminals = { openTerminal, gridOf };
+
+  window.kovadrin = {
+    // The workbench's grid (see gridOf) and the bells rung so far.
+    screen: () => ({ ...gridOf(term, cursorVisible), bells }),
     paste: (text) => term.paste(text),
     readFile: (name) => loadFile(name),
     writeFile: (name, bytes) => storeFile(name, bytes),

@@ -1,0 +1,292 @@
+// The page's VENTRIK view in a real browser (Debian's chromium, headless), against the terminal
+// VENTRIK of the native build: the same counts for the project's BASIC programs and a large
+// generated one, the same screens, and the statement count carried to the workbench.
+//
+// Needs the page built (scripts/web.sh) and the native build's VENTRIK and its screen helper
+// (build/tests/web_ventrik_screen); scripts/web.sh test runs these tests.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import {
+  closeSync, copyFileSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync,
+  writeSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+import { openWorkbench, startBrowser, waitForMainMenu, waitForText } from './browser.mjs';
+
+const kHere = dirname(fileURLToPath(import.meta.url));
+const kSourceDir = resolve(kHere, '../..');
+const kBuildDir = resolve(kSourceDir, process.env.KOVADRIN_BUILD || 'build');
+const kVentrik = join(kBuildDir, 'bin', 'VENTRIK');
+const kVentrikScreen = join(kBuildDir, 'tests', 'web_ventrik_screen');
+const kLargeSize = 100 << 20;
+
+let session;
+let directory;
+const pages = [];
+
+before(async () => {
+  session = await startBrowser();
+  directory = mkdtempSync(join(tmpdir(), 'kovadrin-ventrik-'));
+});
+
+after(async () => {
+  try {
+    for (const { seen, page } of pages) {
+      assert.deepEqual(seen.foreign, [], 'requests beyond the page\'s origin');
+      assert.deepEqual(seen.violations, [], 'Content-Security-Policy violations');
+      assert.deepEqual(seen.errors, [], 'errors in the page');
+      assert.deepEqual(await page.evaluate(() => window.cspViolations), []);
+    }
+  } finally {
+    await session.close();
+    rmSync(directory, { recursive: true, force: true });
+  }
+});
+
+async function ventrikPage() {
+  const context = await session.browser.createBrowserContext();
+  const opened = await openWorkbench(session, { context });
+  pages.push(opened);
+  return { ...opened, context };
+}
+
+const run = promisify(execFile);
+
+// The terminal VENTRIK's counts for a file in `directory`.
+async function terminalCounts(name) {
+  const { stdout } = await run(kVentrik, [name], {
+    cwd: directory, env: { ...process.env, LC_ALL: 'C.UTF-8' },
+  });
+  return {
+    lines: Number(stdout.match(/(\d+) Lines of Source Code/)[1]),
+    statements: Number(stdout.match(/(\d+) Executable Source Statements/)[1]),
+  };
+}
+
+// The terminal VENTRIK's last screen on a pseudo-terminal, for a file in `directory` (none: the
+// help screen).
+async function terminalScreen(...name) {
+  const { stdout } = await run(kVentrikScreen, [directory, ...name]);
+  const { line, ...screen } = JSON.parse(stdout);
+  return screen;
+}
+
+function assertSameScreen(shown, expected, what) {
+  for (const part of ['rows', 'fg', 'bg', 'blink', 'cursor'])
+    assert.deepEqual(shown[part], expected[part], `${what}: ${part}`);
+}
+
+const ventrikScreen = (page) => page.evaluate(() => window.kovadrin.ventrikScreen());
+
+// Picks the file in `directory` with the view's file dialog (the file goes from disk to the
+// browser, not through the test's connection) and waits for its counts on the screen.
+async function pickFile(page, name) {
+  await page.click('#view-ventrik');
+  const input = await page.$('#ventrik-file');
+  await input.uploadFile(join(directory, name));
+  await page.waitForFunction((opened) => {
+    const screen = window.kovadrin.ventrikScreen();
+    return screen && screen.rows[5].includes(opened) &&
+      screen.rows[11].includes('Executable Source Statements');
+  }, { timeout: 120000, polling: 50 }, `${name} is OPEN for Reading`);
+}
+
+// A seeded source of numbers, so the generated program is the same in every run.
+function randomSource(seed) {
+  let state = seed >>> 0;
+  return (below) => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return (((t ^ (t >>> 14)) >>> 0) % below);
+  };
+}
+
+// Writes at least `size` bytes of varied BASIC: numbered lines of one or several statements,
+// quoted colons, REM and apostrophe comments (some run on over the next lines by underscores),
+// lower case, long lines, bare line feeds, blank lines, and the high bytes the rules know.
+function writeLargeProgram(path, size) {
+  const pick = randomSource(25);
+  // No underscores in names: in a comment each would swallow a further line.
+  const names = ['TOTAL', 'COUNT', 'X', 'rate2', 'HOURS', 'NITEMS', 'price', 'SUMSQ', 'A$'];
+  const name = () => names[pick(names.length)];
+  const statement = () => {
+    switch (pick(12)) {
+      case 0: return `PRINT "TOTAL: "; ${name()}`;
+      case 1: return `LET ${name()} = ${name()} + ${pick(1000)}`;
+      case 2: return `IF ${name()} > ${pick(99)} THEN GOSUB ${pick(9000)}`;
+      case 3: return `GOTO ${10 * pick(5000)}`;
+      case 4: return `INPUT "NAME: ", N$`;
+      case 5: return `FOR I = 1 TO ${pick(50)}: NEXT I`;
+      case 6: return `rem lower case: ${name()}`;
+      case 7: return `PRINT "MENU\xba CHOOSE"`;
+      case 8: return `${name()} = MID$(A$, ${pick(9) + 1}, 2)`;
+      case 9: return `CLS ' clear: then ${name()}`;
+      case 10: return `REM *** see line ${pick(9000)}: more ***`;
+      default: return 'RETURN';
+    }
+  };
+  const ends = ['\r\n', '\r\n', '\r\n', '\n', '\x8a'];
+  const fd = openSync(path, 'w');
+  let written = 0;
+  let number = 10;
+  while (written < size) {
+    let text = '';
+    for (let line = 0; line < 2000; ++line, number += 10) {
+      const kind = pick(40);
+      let body;
+      if (kind === 0) {
+        // A long line: hundreds of statements.
+        body = Array.from({ length: 200 + pick(800) }, statement).join(': ');
+      } else if (kind === 1) {
+        body = `' a comment that runs on_${'_'.repeat(pick(3))}`;
+      } else if (kind === 2) {
+        body = '';
+      } else {
+        body = Array.from({ length: 1 + pick(4) }, statement).join(pick(3) === 0 ? ':' : ': ');
+      }
+      text += `${number} ${body}${ends[pick(ends.length)]}`;
+    }
+    const bytes = Buffer.from(text, 'latin1');
+    writeSync(fd, bytes);
+    written += bytes.length;
+  }
+  closeSync(fd);
+}
+
+// Small programs for the rules that matter at the edges of a read: the end-of-file byte, a
+// file without a last line end, an empty file, names with spaces and letters beyond ASCII.
+const kSmallPrograms = [
+  ['STOP26.BAS', '10 CLS: PRINT "A:B"\r\n\x1a20 PRINT: PRINT\r\n'],
+  ['NOEND.BAS', '10 PRINT X: Y = 1'],
+  ['EMPTY.BAS', ''],
+  ['my prog.bas', '10 END\r\n20 REM x_\r\n30 GOTO 10\r\n'],
+  ['Zoë.BAS', '10 PRINT "Café"\r\n'],
+];
+
+describe('the VENTRIK view against the terminal program', () => {
+  test('the project\'s BASIC programs count the same, with the same screens', async () => {
+    const corpus = [];
+    for (const folder of ['block_counter', 'scan_source']) {
+      const path = join(kSourceDir, 'fuzz', 'corpus', folder);
+      for (const file of readdirSync(path)) corpus.push(join(path, file));
+    }
+    const { page } = await ventrikPage();
+    // Every program of the corpus: the counts, all counted in the page in one call.
+    const names = corpus.map((path, index) => {
+      const name = `P${index}.BAS`;
+      copyFileSync(path, join(directory, name));
+      return name;
+    });
+    const counted = await page.evaluate(async (files) => {
+      const counts = [];
+      for (const [name, base64] of files) {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        counts.push(await window.kovadrin.ventrik(name, bytes));
+      }
+      return counts;
+    }, corpus.map((path, index) => [names[index], readFileSync(path).toString('base64')]));
+    for (const [index, name] of names.entries())
+      assert.deepEqual(counted[index], await terminalCounts(name), corpus[index]);
+    // The seed programs and the small ones, picked in the file dialog: the screens.
+    const picked = ['block_counter', 'scan_source'].map((folder, index) => {
+      const name = `SEED${index}.BAS`;
+      copyFileSync(join(kSourceDir, 'fuzz', 'corpus', folder, 'program'), join(directory, name));
+      return name;
+    });
+    for (const [name, text] of kSmallPrograms) {
+      writeFileSync(join(directory, name), Buffer.from(text, 'latin1'));
+      picked.push(name);
+    }
+    for (const name of picked) {
+      await pickFile(page, name);
+      assertSameScreen(await ventrikScreen(page), await terminalScreen(name), name);
+    }
+  });
+
+  test('a generated program of 100 MiB, read from disk in pieces, counts the same',
+    async () => {
+      const name = 'LARGE.BAS';
+      writeLargeProgram(join(directory, name), kLargeSize);
+      try {
+        const { page } = await ventrikPage();
+        await pickFile(page, name);
+        const expected = await terminalScreen(name);
+        assertSameScreen(await ventrikScreen(page), expected, name);
+        // The progress line was shown for the count, and is gone once the counts stand.
+        assert.equal(await page.$eval('#ventrik-progress', (element) => element.hidden), true);
+        const counts = await terminalCounts(name);
+        assert.ok(counts.lines > 100000 && counts.statements > 2 * counts.lines, JSON.stringify(counts));
+        assert.equal(await page.$eval('#ventrik-copy', (element) => element.textContent),
+          `Copy ${counts.statements} statements`);
+      } finally {
+        rmSync(join(directory, name), { force: true });
+      }
+    });
+
+  test('the help screen without a file, and "Can\'t open" for a file that cannot be read',
+    async () => {
+      const { page } = await ventrikPage();
+      await page.click('#view-ventrik');
+      await page.waitForFunction(() => {
+        const screen = window.kovadrin.ventrikScreen();
+        return screen && screen.rows[11].includes('VENTRIK FILENAME.BAS');
+      }, { timeout: 15000, polling: 50 });
+      assertSameScreen(await ventrikScreen(page), await terminalScreen(), 'help');
+
+      const cantOpen = await terminalScreen('GONE.BAS');
+      assert.match(cantOpen.rows[5], /Can't open GONE\.BAS --> ABORTING/);
+      // Unreadable from the first byte, and unreadable part-way: the terminal program's
+      // message covers its "is OPEN" line, so both screens are the one above.
+      for (const failAt of [0, 3 << 20]) {
+        const counted = await page.evaluate(async (at) => {
+          const bytes = new Uint8Array(8 << 20).fill(0x41);
+          class Unreadable extends Blob {
+            slice(from, to) {
+              const part = super.slice(from, to);
+              if (to > at) {
+                part.arrayBuffer = () =>
+                  Promise.reject(new DOMException('The file went away.', 'NotReadableError'));
+              }
+              return part;
+            }
+          }
+          return window.kovadrin.ventrik('GONE.BAS', new Unreadable([bytes]));
+        }, failAt);
+        assert.equal(counted, null);
+        assertSameScreen(await ventrikScreen(page), cantOpen, `unreadable from ${failAt}`);
+      }
+    });
+
+  test('the copy control puts the statement count on the clipboard; a paste types it at the '
+    + 'workbench\'s source statements', async () => {
+    const { page, context } = await ventrikPage();
+    await context.overridePermissions(session.address.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await waitForMainMenu(page);
+    const name = 'PROG.BAS';
+    writeFileSync(join(directory, name),
+      '10 CLS: PRINT "A:B"\r\n20 REM x: y\r\n30 GOSUB 100: GOTO 10\r\n100 RETURN\r\n');
+    await pickFile(page, name);
+    const { statements } = await terminalCounts(name);
+    await page.click('#ventrik-copy');
+    await page.waitForFunction(
+      () => !document.getElementById('ventrik-copied').hidden, { timeout: 5000 });
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, String(statements));
+
+    await page.click('#view-workbench');
+    await page.keyboard.press('s');
+    await waitForText(page, 18, 10, 'Enter the New # of Source Statements!?');
+    await page.evaluate((text) => window.kovadrin.paste(text), copied);
+    await page.waitForFunction((text) => window.kovadrin.screen().rows[17].includes(`?${text}`)
+      || window.kovadrin.screen().rows[17].includes(`? ${text}`),
+    { timeout: 5000, polling: 20 }, copied);
+  });
+});

@@ -1,0 +1,207 @@
+// The page's second view: VENTRIK counting a BASIC file the user picks or drops. The counter is
+// its own WebAssembly module (counter/web_main.cpp), loaded when the view is first shown or a
+// file is first given. The file is read in pieces and counted piece by piece into the module's
+// scan; the module writes VENTRIK's screens, which this view's terminal shows.
+'use strict';
+
+(() => {
+  // Read a piece at a time, the next one already being read while one is counted.
+  const kPieceSize = 2 << 20;
+  // A count that takes longer than this shows its progress.
+  const kProgressAfter = 500;
+  // A count of bytes in memory gives the page a turn at least this often.
+  const kTurnEvery = 50;
+
+  const workbenchView = document.getElementById('workbench');
+  const view = document.getElementById('ventrik');
+  const screenBox = document.getElementById('ventrik-screen');
+  const picker = document.getElementById('ventrik-file');
+  const progressLine = document.getElementById('ventrik-progress');
+  const countsBox = document.getElementById('ventrik-counts');
+  const copyButton = document.getElementById('ventrik-copy');
+  const copiedNote = document.getElementById('ventrik-copied');
+  const viewButtons = {
+    workbench: document.getElementById('view-workbench'),
+    ventrik: document.getElementById('view-ventrik'),
+  };
+
+  let term = null;
+  let loading = null;
+  let counting = 0;  // the number of the latest count; an older one stops at its next piece
+  let counted = null;
+
+  const loadModule = () => {
+    loading ||= new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'VENTRIK.js';
+      script.onload = () => resolve(createVentrik({ print: () => {}, printErr: () => {} }));
+      script.onerror = () => reject(new Error('VENTRIK could not be loaded'));
+      document.head.appendChild(script);
+    });
+    return loading;
+  };
+
+  // Writes the screen bytes of the module's last step; resolves once the terminal shows them.
+  const showStep = (module) => {
+    const at = module._VentrikScreenBytes();
+    const bytes = module.HEAPU8.slice(at, at + module._VentrikScreenSize());
+    return new Promise((resolve) => term.write(bytes, resolve));
+  };
+
+  const showView = (name) => {
+    const ventrik = name === 'ventrik';
+    workbenchView.hidden = ventrik;
+    view.hidden = !ventrik;
+    viewButtons.workbench.setAttribute('aria-pressed', String(!ventrik));
+    viewButtons.ventrik.setAttribute('aria-pressed', String(ventrik));
+    if (!ventrik) {
+      workbenchView.querySelector('.xterm-helper-textarea')?.focus();
+      return;
+    }
+    if (term) return;
+    term = window.kovadrinTerminals.openTerminal(screenBox);
+    // The help screen, unless a file came first.
+    loadModule().then(async (module) => {
+      if (counting !== 0) return;
+      module._VentrikHelp();
+      await showStep(module);
+    }).catch(showFailure);
+  };
+
+  const showFailure = (error) => {
+    progressLine.textContent = `VENTRIK stopped: ${error && error.message || error}`;
+    progressLine.hidden = false;
+  };
+
+  const mebibytes = (bytes) => (bytes / (1 << 20)).toFixed(bytes < 10 << 20 ? 1 : 0);
+
+  // Counts a source of `size` bytes whose `read(from, to)` resolves to those bytes (or
+  // rejects when they cannot be read). Resolves to the counts once the screen shows them,
+  // to null when the file could not be read or a newer count took over.
+  const count = async (name, size, read) => {
+    const mine = ++counting;
+    showView('ventrik');
+    counted = null;
+    countsBox.hidden = true;
+    progressLine.hidden = true;
+    const module = await loadModule();
+    if (mine !== counting) return null;
+
+    const nameBytes = new TextEncoder().encode(name);
+    const nameAt = module._VentrikBuffer(nameBytes.length);
+    module.HEAPU8.set(nameBytes, nameAt);
+    term.reset();
+    module._VentrikOpening(nameBytes.length);
+    const shown = [showStep(module)];
+
+    const started = performance.now();
+    let lastTurn = started;
+    const progressTimer = setTimeout(() => {
+      if (mine === counting) progressLine.hidden = false;
+    }, kProgressAfter);
+    const finish = async (counts) => {
+      clearTimeout(progressTimer);
+      progressLine.hidden = true;
+      await Promise.all(shown);
+      return counts;
+    };
+
+    let from = 0;
+    let next = read(0, Math.min(size, kPieceSize));
+    let opened = false;
+    for (;;) {
+      let piece;
+      try {
+        piece = await next;
+      } catch (error) {
+        if (mine !== counting) return null;
+        // A file that cannot be read at all does not open; one that fails part-way ends as
+        // the terminal program's does, its message over the "is OPEN" line.
+        module._VentrikCantOpen();
+        shown.push(showStep(module));
+        return finish(null);
+      }
+      if (mine !== counting) return null;
+      if (!opened) {
+        opened = true;
+        module._VentrikOpen();
+        shown.push(showStep(module));
+      }
+      from += piece.length;
+      // The next piece is on its way while this one is counted.
+      next = from < size ? read(from, Math.min(size, from + kPieceSize)) : null;
+      next?.catch(() => {});
+      const at = module._VentrikBuffer(piece.length);
+      module.HEAPU8.set(piece, at);
+      const more = module._VentrikCount(piece.length) !== 0;
+      if (!more || next === null) break;
+      const now = performance.now();
+      progressLine.textContent = `Counting ${name}: ${Math.floor(100 * from / size)}% of ` +
+        `${mebibytes(size)} MiB`;
+      if (now - lastTurn > kTurnEvery) {
+        lastTurn = now;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        if (mine !== counting) return null;
+      }
+    }
+    module._VentrikCounts();
+    shown.push(showStep(module));
+    const counts = { lines: module._VentrikLines(), statements: module._VentrikStatements() };
+    await finish(counts);
+    if (mine !== counting) return null;
+    counted = counts;
+    copyButton.textContent = `Copy ${counts.statements} statements`;
+    copiedNote.hidden = true;
+    countsBox.hidden = false;
+    return counts;
+  };
+
+  const countFile = (file) => count(file.name, file.size,
+    async (from, to) => new Uint8Array(await file.slice(from, to).arrayBuffer()));
+
+  const countBytes = (name, bytes) => count(name, bytes.length,
+    async (from, to) => bytes.subarray(from, to));
+
+  // ---- The controls.
+
+  viewButtons.workbench.addEventListener('click', () => showView('workbench'));
+  viewButtons.ventrik.addEventListener('click', () => showView('ventrik'));
+  picker.addEventListener('change', () => {
+    const file = picker.files[0];
+    picker.value = '';
+    if (file) countFile(file).catch(showFailure);
+  });
+  view.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  view.addEventListener('drop', (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (file) countFile(file).catch(showFailure);
+  });
+  // The statement count, for the workbench's source statements entry (a paste types it).
+  copyButton.addEventListener('click', async () => {
+    if (!counted) return;
+    try {
+      await navigator.clipboard.writeText(String(counted.statements));
+      copiedNote.textContent = 'Copied: paste it at the workbench\'s source statements.';
+    } catch (error) {
+      copiedNote.textContent = `The browser refused the clipboard: ${error.message}`;
+    }
+    copiedNote.hidden = false;
+  });
+
+  // ---- Automation: window.kovadrin gains the VENTRIK view.
+
+  Object.assign(window.kovadrin, {
+    // Counts the bytes (or a Blob) as a file of that name picked in the view; resolves to
+    // {lines, statements} once the screen shows them, or null when it could not be read.
+    ventrik: (name, bytes) => (bytes instanceof Blob
+      ? count(name, bytes.size,
+        async (from, to) => new Uint8Array(await bytes.slice(from, to).arrayBuffer()))
+      : countBytes(name, bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes))),
+    // The view's grid in the form of screen(); null until the view has been shown.
+    ventrikScreen: () => (term ? window.kovadrinTerminals.gridOf(term, true) : null),
+  });
+})();

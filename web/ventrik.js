@@ -94,8 +94,12 @@
     module._VentrikOpening(nameBytes.length);
     const shown = [showStep(module)];
 
-    const started = performance.now();
-    let lastTurn = started;
+    const showProgress = (done) => {
+      progressLine.textContent = `Counting ${name}: ${Math.floor(100 * done / size)}% of ` +
+        `${mebibytes(size)} MiB`;
+    };
+    showProgress(0);
+    let lastTurn = performance.now();
     const progressTimer = setTimeout(() => {
       if (mine === counting) progressLine.hidden = false;
     }, kProgressAfter);
@@ -135,9 +139,8 @@
       module.HEAPU8.set(piece, at);
       const more = module._VentrikCount(piece.length) !== 0;
       if (!more || next === null) break;
+      showProgress(from);
       const now = performance.now();
-      progressLine.textContent = `Counting ${name}: ${Math.floor(100 * from / size)}% of ` +
-        `${mebibytes(size)} MiB`;
       if (now - lastTurn > kTurnEvery) {
         lastTurn = now;
         await new Promise((resolve) => setTimeout(resolve, 0));

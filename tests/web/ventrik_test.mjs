@@ -219,10 +219,10 @@ describe('the VENTRIK view against the terminal program', () => {
         await pickFile(page, name);
         const expected = await terminalScreen(name);
         assertSameScreen(await ventrikScreen(page), expected, name);
-        // The progress line was shown for the count, and is gone once the counts stand.
         assert.equal(await page.$eval('#ventrik-progress', (element) => element.hidden), true);
         const counts = await terminalCounts(name);
-        assert.ok(counts.lines > 100000 && counts.statements > 2 * counts.lines, JSON.stringify(counts));
+        assert.ok(counts.lines > 100000 && counts.statements > 2 * counts.lines,
+          JSON.stringify(counts));
         assert.equal(await page.$eval('#ventrik-copy', (element) => element.textContent),
           `Copy ${counts.statements} statements`);
       } finally {
@@ -262,6 +262,36 @@ describe('the VENTRIK view against the terminal program', () => {
         assert.equal(counted, null);
         assertSameScreen(await ventrikScreen(page), cantOpen, `unreadable from ${failAt}`);
       }
+    });
+
+  test('a count that takes longer than half a second shows its progress until it ends',
+    async () => {
+      const { page } = await ventrikPage();
+      await page.click('#view-ventrik');
+      const { counted, progress } = await page.evaluate(async () => {
+        const seen = [];
+        const line = document.getElementById('ventrik-progress');
+        new MutationObserver(() => {
+          if (!line.hidden) seen.push(line.textContent);
+        }).observe(line, { attributes: true, childList: true, characterData: true,
+          subtree: true });
+        // Each piece of this file takes a fifth of a second to read.
+        class Slow extends Blob {
+          slice(from, to) {
+            const part = super.slice(from, to);
+            const read = part.arrayBuffer.bind(part);
+            part.arrayBuffer = () => new Promise((done) => setTimeout(done, 200)).then(read);
+            return part;
+          }
+        }
+        const bytes = new TextEncoder().encode('10 PRINT: PRINT\r\n'.repeat(1 << 19));
+        const counts = await window.kovadrin.ventrik('SLOW.BAS', new Slow([bytes]));
+        return { counted: counts, progress: seen, hidden: line.hidden };
+      });
+      assert.deepEqual(counted, { lines: 1 << 19, statements: 2 << 19 });
+      assert.ok(progress.some((text) => /^Counting SLOW\.BAS: \d+% of 8\.5 MiB$/.test(text)),
+        JSON.stringify(progress));
+      assert.equal(await page.$eval('#ventrik-progress', (element) => element.hidden), true);
     });
 
   test('the copy control puts the statement count on the clipboard; a paste types it at the '

@@ -5,7 +5,7 @@
 'use strict';
 
 (() => {
-  // Read a piece at a time, the next one already being read while one is counted.
+  // The most of a file read at a time.
   const kPieceSize = 2 << 20;
   // A count that takes longer than this shows its progress.
   const kProgressAfter = 500;
@@ -75,10 +75,43 @@
 
   const mebibytes = (bytes) => (bytes / (1 << 20)).toFixed(bytes < 10 << 20 ? 1 : 0);
 
-  // Counts a source of `size` bytes whose `read(from, to)` resolves to those bytes (or
-  // rejects when they cannot be read). Resolves to the counts once the screen shows them,
+  // The pieces of a Blob (a picked File): read as a stream into one buffer used over and
+  // over, so that however large the file, the page holds no more than a piece of it.
+  async function* blobPieces(blob) {
+    const stream = blob.stream();
+    let reader;
+    try {
+      reader = stream.getReader({ mode: 'byob' });
+    } catch (error) {
+      reader = null;  // not a byte stream: its own pieces, as they come
+    }
+    if (!reader) {
+      const plain = stream.getReader();
+      for (let read = await plain.read(); !read.done; read = await plain.read()) yield read.value;
+      return;
+    }
+    try {
+      let buffer = new ArrayBuffer(kPieceSize);
+      for (;;) {
+        const { done, value } = await reader.read(new Uint8Array(buffer));
+        if (done) return;
+        yield value;
+        buffer = value.buffer;
+      }
+    } finally {
+      reader.releaseLock();
+    }
+  }
+
+  async function* bytePieces(bytes) {
+    for (let from = 0; from < bytes.length; from += kPieceSize)
+      yield bytes.subarray(from, from + kPieceSize);
+  }
+
+  // Counts a file of `size` bytes given as pieces (an async iterable of byte arrays, which
+  // throws when the file cannot be read). Resolves to the counts once the screen shows them,
   // to null when the file could not be read or a newer count took over.
-  const count = async (name, size, read) => {
+  const count = async (name, size, pieces) => {
     const mine = ++counting;
     showView('ventrik');
     counted = null;
@@ -103,54 +136,55 @@
     const progressTimer = setTimeout(() => {
       if (mine === counting) progressLine.hidden = false;
     }, kProgressAfter);
-    const finish = async (counts) => {
+    const finish = async () => {
       clearTimeout(progressTimer);
       progressLine.hidden = true;
       await Promise.all(shown);
-      return counts;
+    };
+    const open = () => {
+      module._VentrikOpen();
+      shown.push(showStep(module));
     };
 
-    let from = 0;
-    let next = read(0, Math.min(size, kPieceSize));
+    const iterator = pieces[Symbol.asyncIterator]();
     let opened = false;
-    for (;;) {
-      let piece;
-      try {
-        piece = await next;
-      } catch (error) {
+    let done = 0;
+    try {
+      for (;;) {
+        const { done: ended, value: piece } = await iterator.next();
         if (mine !== counting) return null;
-        // A file that cannot be read at all does not open; one that fails part-way ends as
-        // the terminal program's does, its message over the "is OPEN" line.
-        module._VentrikCantOpen();
-        shown.push(showStep(module));
-        return finish(null);
+        if (!opened) {
+          opened = true;
+          open();
+        }
+        if (ended) break;
+        const at = module._VentrikBuffer(piece.length);
+        module.HEAPU8.set(piece, at);
+        // Nothing after the end-of-file byte counts: the rest is not read.
+        if (module._VentrikCount(piece.length) === 0) break;
+        done += piece.length;
+        showProgress(done);
+        if (performance.now() - lastTurn > kTurnEvery) {
+          await new Promise((resolve) => setTimeout(resolve, 0));
+          lastTurn = performance.now();
+          if (mine !== counting) return null;
+        }
       }
+    } catch (error) {
       if (mine !== counting) return null;
-      if (!opened) {
-        opened = true;
-        module._VentrikOpen();
-        shown.push(showStep(module));
-      }
-      from += piece.length;
-      // The next piece is on its way while this one is counted.
-      next = from < size ? read(from, Math.min(size, from + kPieceSize)) : null;
-      next?.catch(() => {});
-      const at = module._VentrikBuffer(piece.length);
-      module.HEAPU8.set(piece, at);
-      const more = module._VentrikCount(piece.length) !== 0;
-      if (!more || next === null) break;
-      showProgress(from);
-      const now = performance.now();
-      if (now - lastTurn > kTurnEvery) {
-        lastTurn = now;
-        await new Promise((resolve) => setTimeout(resolve, 0));
-        if (mine !== counting) return null;
-      }
+      // A file that cannot be read at all does not open; one that fails part-way ends as
+      // the terminal program's does, its message over the "is OPEN" line.
+      module._VentrikCantOpen();
+      shown.push(showStep(module));
+      await finish();
+      return null;
+    } finally {
+      iterator.return?.();
     }
     module._VentrikCounts();
     shown.push(showStep(module));
     const counts = { lines: module._VentrikLines(), statements: module._VentrikStatements() };
-    await finish(counts);
+    await finish();
     if (mine !== counting) return null;
     counted = counts;
     copyButton.textContent = `Copy ${counts.statements} statements`;
@@ -159,11 +193,7 @@
     return counts;
   };
 
-  const countFile = (file) => count(file.name, file.size,
-    async (from, to) => new Uint8Array(await file.slice(from, to).arrayBuffer()));
-
-  const countBytes = (name, bytes) => count(name, bytes.length,
-    async (from, to) => bytes.subarray(from, to));
+  const countFile = (file) => count(file.name, file.size, blobPieces(file));
 
   // ---- The controls.
 
@@ -200,10 +230,11 @@
   Object.assign(window.kovadrin, {
     // Counts the bytes (or a Blob) as a file of that name picked in the view; resolves to
     // {lines, statements} once the screen shows them, or null when it could not be read.
-    ventrik: (name, bytes) => (bytes instanceof Blob
-      ? count(name, bytes.size,
-        async (from, to) => new Uint8Array(await bytes.slice(from, to).arrayBuffer()))
-      : countBytes(name, bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes))),
+    ventrik: (name, bytes) => {
+      if (bytes instanceof Blob) return count(name, bytes.size, blobPieces(bytes));
+      const all = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+      return count(name, all.length, bytePieces(all));
+    },
     // The view's grid in the form of screen(); null until the view has been shown.
     ventrikScreen: () => (term ? window.kovadrinTerminals.gridOf(term, true) : null),
   });

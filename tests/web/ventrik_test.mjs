@@ -248,13 +248,24 @@ describe('the VENTRIK view against the terminal program', () => {
         const counted = await page.evaluate(async (at) => {
           const bytes = new Uint8Array(8 << 20).fill(0x41);
           class Unreadable extends Blob {
-            slice(from, to) {
-              const part = super.slice(from, to);
-              if (to > at) {
-                part.arrayBuffer = () =>
-                  Promise.reject(new DOMException('The file went away.', 'NotReadableError'));
-              }
-              return part;
+            stream() {
+              const whole = super.stream().getReader();
+              let seen = 0;
+              return new ReadableStream({
+                async pull(controller) {
+                  if (seen >= at) {
+                    controller.error(new DOMException('The file went away.', 'NotReadableError'));
+                    return;
+                  }
+                  const { done, value } = await whole.read();
+                  if (done) {
+                    controller.close();
+                  } else {
+                    seen += value.length;
+                    controller.enqueue(value);
+                  }
+                },
+              });
             }
           }
           return window.kovadrin.ventrik('GONE.BAS', new Unreadable([bytes]));
@@ -275,16 +286,24 @@ describe('the VENTRIK view against the terminal program', () => {
           if (!line.hidden) seen.push(line.textContent);
         }).observe(line, { attributes: true, childList: true, characterData: true,
           subtree: true });
-        // Each piece of this file takes a fifth of a second to read.
+        // Each megabyte of this file takes a fifth of a second to read.
+        const bytes = new TextEncoder().encode('10 PRINT: PRINT\r\n'.repeat(1 << 19));
         class Slow extends Blob {
-          slice(from, to) {
-            const part = super.slice(from, to);
-            const read = part.arrayBuffer.bind(part);
-            part.arrayBuffer = () => new Promise((done) => setTimeout(done, 200)).then(read);
-            return part;
+          stream() {
+            let at = 0;
+            return new ReadableStream({
+              async pull(controller) {
+                await new Promise((done) => setTimeout(done, 200));
+                if (at >= bytes.length) {
+                  controller.close();
+                } else {
+                  controller.enqueue(bytes.slice(at, at + (1 << 20)));
+                  at += 1 << 20;
+                }
+              },
+            });
           }
         }
-        const bytes = new TextEncoder().encode('10 PRINT: PRINT\r\n'.repeat(1 << 19));
         const counts = await window.kovadrin.ventrik('SLOW.BAS', new Slow([bytes]));
         return { counted: counts, progress: seen, hidden: line.hidden };
       });

@@ -83,23 +83,22 @@ try {
     `${rate(programSize, median(terminalTimes))}`);
 
   // Memory: the renderer's resident memory and the JavaScript heap, before and at their
-  // highest while the 1 GiB file is counted.
+  // highest while the 1 GiB file is counted. (The module's own memory stays at the 4 MiB it
+  // starts with.)
   await page.evaluate(() => window.kovadrin.ventrik('EMPTY.BAS', new Uint8Array(0)));
   const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
-  const heap = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((metric) => metric.name === 'JSHeapTotalSize').value;
+  const engineMemory = async () => (await cdp.send('Runtime.getHeapUsage')).usedSize;
   await cdp.send('HeapProfiler.collectGarbage');
   const before = rendererMemory();
-  const heapBefore = await heap();
-  let highest = new Map(before);
-  let heapHighest = heapBefore;
+  const engineBefore = await engineMemory();
+  const highest = new Map(before);
+  let engineHighest = engineBefore;
   let counting = true;
   const sampling = (async () => {
     while (counting) {
       for (const [pid, rss] of rendererMemory())
         highest.set(pid, Math.max(rss, highest.get(pid) || 0));
-      heapHighest = Math.max(heapHighest, await heap());
+      engineHighest = Math.max(engineHighest, await engineMemory());
       await new Promise((done) => setTimeout(done, 20));
     }
   })();
@@ -111,8 +110,8 @@ try {
   await sampling;
   const growth = Math.max(...[...highest].map(([pid, rss]) => rss - (before.get(pid) || 0)));
   console.log(`HUGE.BAS, ${mib(statSync(huge).size)}: counted in ${(taken / 1000).toFixed(1)} s ` +
-    `(${rate(statSync(huge).size, taken)}); renderer memory grew by at most ${mib(growth)}, ` +
-    `the JavaScript heap by ${mib(heapHighest - heapBefore)}`);
+    `(${rate(statSync(huge).size, taken)}); at most ${mib(engineHighest - engineBefore)} more ` +
+    `in the JavaScript heap, ${mib(growth)} more resident in the renderer process`);
 } finally {
   await session.close();
 }

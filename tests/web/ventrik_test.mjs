@@ -208,6 +208,21 @@ describe('the VENTRIK view against the terminal program', () => {
       await pickFile(page, name);
       assertSameScreen(await ventrikScreen(page), await terminalScreen(name), name);
     }
+    // A file dropped on the view is counted as a picked one.
+    const [dropped, text] = kSmallPrograms[0];
+    await page.evaluate((name, bytes) => {
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(bytes)], name));
+      document.getElementById('ventrik').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, `DROP${dropped}`, [...Buffer.from(text, 'latin1')]);
+    writeFileSync(join(directory, `DROP${dropped}`), Buffer.from(text, 'latin1'));
+    await page.waitForFunction(() => window.kovadrin.ventrikScreen().rows[5].includes('DROP'),
+      { timeout: 15000, polling: 50 });
+    await page.waitForFunction(
+      () => window.kovadrin.ventrikScreen().rows[11].includes('Executable Source Statements'),
+      { timeout: 15000, polling: 50 });
+    assertSameScreen(await ventrikScreen(page), await terminalScreen(`DROP${dropped}`), 'dropped');
   });
 
   test('a generated program of 100 MiB, read from disk in pieces, counts the same',

@@ -2,8 +2,8 @@
 // makes its own: the workbench's code lays the printout out (LatestPrintoutLayout, in the
 // WebAssembly module) and jsPDF draws the lines in DejaVu Sans Mono, embedded with the glyphs
 // they use. The numbers the layout needs come from that font file, as the terminal program's
-// come from the same file. jsPDF, the font and a module instance of their own are fetched when
-// the first PDF is asked for, so that they never slow down the workbench's start.
+// come from the same file. jsPDF and the font are fetched when the first PDF is asked for, so
+// that they never slow down the workbench's start.
 'use strict';
 
 window.printoutPdf = (() => {
@@ -32,16 +32,32 @@ window.printoutPdf = (() => {
     return btoa(text);
   };
 
-  // jsPDF, the font, and a module instance that only lays out (it never runs the workbench,
-  // so it serves whether the workbench runs, has ended or has failed). Tried again on the next
-  // request when any of them could not be had.
+  // A module instance that only lays out: it never runs the workbench, so it serves whether
+  // the workbench runs, has ended or has failed. It is made of the module kovadrin-boot.js
+  // compiled when the page loaded.
+  const layoutModule = () => new Promise((resolve, reject) => {
+    const settings = { page: {}, print: () => {}, printErr: (text) => console.warn(text) };
+    if (window.kovadrinBoot) {
+      settings.instantiateWasm = (imports, receiveInstance) => {
+        window.kovadrinBoot.wasm
+          .then((module) => WebAssembly.instantiate(module, imports)
+            .then((instance) => receiveInstance(instance, module)))
+          .catch(reject);
+        return {};
+      };
+    }
+    createKovadrin(settings).then(resolve, reject);
+  });
+
+  // jsPDF, the font and the layout's module; tried again on the next request when any of them
+  // could not be had.
   let tools = null;
   const loadTools = () => {
     if (!tools) {
       tools = Promise.all([
         window.jspdf ? Promise.resolve() : loadScript('jspdf.umd.min.js'),
         fetchFont(),
-        createKovadrin({ page: {}, print: () => {}, printErr: (text) => console.warn(text) }),
+        layoutModule(),
       ]).then(([, font, module]) => ({ JsPdf: window.jspdf.jsPDF, font, module }));
       tools.catch(() => { tools = null; });
     }

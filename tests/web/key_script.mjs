@@ -39,7 +39,9 @@ export async function pressKey(page, name) {
   const keys = name.split('+');
   const main = keys.pop();
   for (const modifier of keys) await page.keyboard.down(modifier);
-  await page.keyboard.press(main.length === 1 ? main.toLowerCase() : main);
+  // Firefox's driver knows the space bar only by its character.
+  const key = main === 'Space' ? ' ' : main;
+  await page.keyboard.press(key.length === 1 ? key.toLowerCase() : key);
   for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
 }
 

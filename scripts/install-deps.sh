@@ -21,7 +21,7 @@ test_packages=(
 )
 # The web page: its compiler and the browser of its tests; npm fetches the page's pinned
 # packages (a node installed from elsewhere brings its own npm).
-test_packages+=(emscripten chromium)
+test_packages+=(emscripten chromium firefox-esr)
 command -v npm >/dev/null || test_packages+=(npm)
 
 case ${1:-test} in

@@ -33,7 +33,7 @@ NAMING_CLANG_ARGS="--target=wasm32-unknown-emscripten --sysroot=$sysroot" \
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/kovadrin.js web/kovadrin.css build-web/web/KOVADRIN.js \
+cp web/index.html web/kovadrin-boot.js web/kovadrin.js web/kovadrin.css build-web/web/KOVADRIN.js \
   build-web/web/KOVADRIN.wasm "$site/"
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
   web/node_modules/@xterm/addon-canvas/lib/addon-canvas.js "$site/"

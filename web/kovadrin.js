@@ -70,14 +70,27 @@
   const storageFailureCode = (error, fullCode) =>
     error && error.name === 'QuotaExceededError' ? fullCode : kPermissionDenied;
 
-  // A first visit finds the sample letterhead, as the terminal program's run script gives it.
+  // What kovadrin-boot.js asked for early. It loads asynchronously and may, on a slow host,
+  // run after this script.
+  const boot = new Promise((resolve, reject) => {
+    if (window.kovadrinBoot) {
+      resolve(window.kovadrinBoot);
+      return;
+    }
+    const script = document.querySelector('script[src="kovadrin-boot.js"]');
+    script.addEventListener('load', () => resolve(window.kovadrinBoot));
+    script.addEventListener('error', () => reject(new Error('kovadrin-boot.js could not be loaded')));
+  });
+
+  // A first visit finds the sample letterhead, as the terminal program's run script gives it
+  // (kovadrin-boot.js fetched it when the browser kept no FILE.DAT).
   const seedLetterhead = async () => {
+    const sample = await (await boot).sampleLetterhead;
     try {
-      if (localStorage.getItem(kStoragePrefix + kLetterhead) !== null) return;
-      const response = await fetch('sample-letterhead.dat');
-      if (response.ok) storeFile(kLetterhead, new Uint8Array(await response.arrayBuffer()));
+      if (sample !== null && localStorage.getItem(kStoragePrefix + kLetterhead) === null)
+        storeFile(kLetterhead, sample);
     } catch (error) {
-      // No storage, or no sample: the workbench reports the missing file itself.
+      // No storage: the workbench reports the missing file itself.
     }
   };
 
@@ -280,6 +293,14 @@
       page,
       print: () => {},
       printErr: (text) => console.warn(text),
+      // The module kovadrin-boot.js compiled while the page loaded (and again at a restart).
+      instantiateWasm: (imports, receiveInstance) => {
+        boot.then((early) => early.wasm)
+          .then((module) => WebAssembly.instantiate(module, imports)
+            .then((instance) => receiveInstance(instance, module)))
+          .catch((error) => showFault(String(error && error.message || error)));
+        return {};
+      },
       onAbort: (what) => showFault(`the program failed (${what}).`),
     });
     Promise.all([loaded, ready])

@@ -24,19 +24,44 @@ const kChromiumArgs = [
   '--window-size=1024,768',
 ];
 
-export async function startBrowser() {
+// Firefox's preferences to the same end (puppeteer adds those that make it a test browser).
+const kFirefoxPreferences = {
+  'app.update.enabled': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+  'extensions.update.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+};
+
+// Debian's chromium (the default) or Debian's Firefox ESR, headless, with a profile of its own.
+async function launch(browser, profile) {
+  if (browser === 'firefox') {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: kFirefoxPreferences,
+      defaultViewport: { width: 1024, height: 700 },
+    });
+  }
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: [...kChromiumArgs, `--user-data-dir=${profile}`],
+    defaultViewport: { width: 1024, height: 700 },
+  });
+}
+
+export async function startBrowser({ browser: name = 'chromium' } = {}) {
   const requests = [];
   // The policy is sent as a header too, so the page is held to it whatever its own markup says.
   const { server, address } = await serve(kSiteDir, {
     onRequest: (method, url) => requests.push(url),
     headers: { 'Content-Security-Policy': kPolicy },
   });
-  const profile = mkdtempSync(join(tmpdir(), 'kovadrin-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: [...kChromiumArgs, `--user-data-dir=${profile}`],
-    defaultViewport: { width: 1024, height: 700 },
-  });
+  const profile = mkdtempSync(join(tmpdir(), `kovadrin-${name}-`));
+  const browser = await launch(name, profile);
   return {
     address,
     requests,
@@ -52,7 +77,8 @@ export async function startBrowser() {
 
 // A page of the workbench with its clock `clock` times as fast; violations of the page's
 // Content-Security-Policy, requests to other origins and page errors are collected.
-export async function openWorkbench(session, { clock = 10, context = null } = {}) {
+// `beforeLoad(page)` may prepare the page before it loads.
+export async function openWorkbench(session, { clock = 10, context = null, beforeLoad = null } = {}) {
   const page = await (context || session.browser).newPage();
   const seen = { violations: [], foreign: [], errors: [] };
   page.on('console', (message) => {
@@ -71,6 +97,7 @@ export async function openWorkbench(session, { clock = 10, context = null } = {}
       window.cspViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
     });
   });
+  if (beforeLoad) await beforeLoad(page);
   await page.goto(`${session.address}?clock=${clock}`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.kovadrin !== undefined);
   return { page, seen };

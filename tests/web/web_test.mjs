@@ -31,15 +31,19 @@ before(async () => {
   session = await startBrowser();
 });
 
+// Every page of the browser kept to its own origin and its policy, and raised no error.
+async function checkPagesOf(within) {
+  for (const { seen, page } of pages.filter((opened) => opened.within === within)) {
+    assert.deepEqual(seen.foreign, [], 'requests beyond the page\'s origin');
+    assert.deepEqual(seen.violations, [], 'Content-Security-Policy violations');
+    assert.deepEqual(seen.errors, [], 'errors in the page');
+    assert.deepEqual(await page.evaluate(() => window.cspViolations), []);
+  }
+}
+
 after(async () => {
   try {
-    // Every page kept to its own origin and its policy, and raised no error.
-    for (const { seen, page } of pages) {
-      assert.deepEqual(seen.foreign, [], 'requests beyond the page\'s origin');
-      assert.deepEqual(seen.violations, [], 'Content-Security-Policy violations');
-      assert.deepEqual(seen.errors, [], 'errors in the page');
-      assert.deepEqual(await page.evaluate(() => window.cspViolations), []);
-    }
+    await checkPagesOf(session);
   } finally {
     await session.close();
     for (const directory of directories) rmSync(directory, { recursive: true, force: true });
@@ -53,10 +57,10 @@ function temporaryDirectory() {
 }
 
 // A page in a browser context of its own, so its storage starts empty.
-async function freshWorkbench(options = {}) {
-  const context = await session.browser.createBrowserContext();
-  const opened = await openWorkbench(session, { ...options, context });
-  pages.push(opened);
+async function freshWorkbench(options = {}, within = session) {
+  const context = await within.browser.createBrowserContext();
+  const opened = await openWorkbench(within, { ...options, context });
+  pages.push({ ...opened, within });
   return opened;
 }
 
@@ -85,7 +89,9 @@ async function pressKey(page, name) {
   const keys = name.split('+');
   const main = keys.pop();
   for (const modifier of keys) await page.keyboard.down(modifier);
-  await page.keyboard.press(main.length === 1 ? main.toLowerCase() : main);
+  // Firefox's driver knows the space bar only by its character.
+  const key = main === 'Space' ? ' ' : main;
+  await page.keyboard.press(key.length === 1 ? key.toLowerCase() : key);
   for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
 }
 
@@ -132,12 +138,12 @@ async function pageScreens(script, page) {
 // as FILE.DAT (which `prepare`, when given, puts into the page): every check's screen must be
 // equal. Returns the terminal's directory and the
 // page, for the files to be compared.
-async function playInBoth(scriptName, letterhead, prepare = null) {
+async function playInBoth(scriptName, letterhead, prepare = null, within = session) {
   const script = join(kHere, scriptName);
   const directory = temporaryDirectory();
   writeFileSync(join(directory, 'FILE.DAT'), letterhead);
   const terminal = terminalScreens(script, directory);
-  const { page } = await freshWorkbench();
+  const { page } = await freshWorkbench({}, within);
   if (prepare) {
     await prepare(page);
   } else {
@@ -161,6 +167,53 @@ const readStored = async (page, name) =>
   Buffer.from(await page.evaluate((file) => [...(window.kovadrin.readFile(file) || [])], name));
 
 const kSample = readFileSync(join(kSourceDir, 'data', 'FILE.DAT'));
+
+// Ctrl-S, Tab, F1, F5 and Ctrl-C, which the browser would take for itself, reach the workbench
+// (Ctrl-C with a mouse selection copies it).
+async function keysTheBrowserWouldTake(page) {
+  await waitForMainMenu(page);
+  await page.evaluate(() => { window.notReloaded = true; });
+  await pressKey(page, 'Control+S');
+  await waitForText(page, 11, 5, "This is what's on File!");
+  await page.keyboard.press('n');
+  await waitForMainMenu(page);
+  await page.keyboard.press('m');
+  await waitForText(page, 16, 10, 'How many Manhours(# of people)?');
+  const before = await screenOf(page);
+  // Tab types spaces up to the entry's next tab stop.
+  await pressKey(page, 'Tab');
+  await page.waitForFunction((column) => window.kovadrin.screen().cursor.column === column,
+    { timeout: 5000 }, before.cursor.column + 8);
+  // F1 and F5 are no keys of the entry: each rings the bell.
+  for (const key of ['F1', 'F5']) await pressKey(page, key);
+  await page.waitForFunction((bells) => window.kovadrin.screen().bells === bells,
+    { timeout: 5000 }, before.bells + 2);
+  assert.equal(await page.evaluate(() => document.activeElement.className),
+    'xterm-helper-textarea');
+  // Ctrl-C copies text selected with the mouse and stays with the page.
+  const grid = await page.$eval('.xterm-screen', (element) => {
+    const box = element.getBoundingClientRect();
+    return { left: box.left, top: box.top, width: box.width / 80, height: box.height / 25 };
+  });
+  const cellCentre = (row, column) => [grid.left + (column - 0.5) * grid.width,
+    grid.top + (row - 0.5) * grid.height];
+  await page.mouse.move(...cellCentre(16, 10));
+  await page.mouse.down();
+  await page.mouse.move(...cellCentre(16, 18), { steps: 5 });
+  await page.mouse.up();
+  await page.evaluate(() => {
+    document.addEventListener('copy', (event) => { window.copied = true; }, { once: true });
+  });
+  await pressKey(page, 'Control+C');
+  await page.waitForFunction(() => window.copied === true, { timeout: 5000 });
+  await settle(page);
+  assert.equal(await page.evaluate(() => window.kovadrin.exited()), null);
+  await page.mouse.click(...cellCentre(20, 1));
+  // Ctrl-C in an entry is a Break: the workbench ends.
+  await pressKey(page, 'Control+C');
+  await page.waitForFunction(() => window.kovadrin.exited() === 130, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.notReloaded), true);
+}
 
 describe('the page against the terminal program', () => {
   test('a key script through every screen shows the same screens; the printout and the '
@@ -218,48 +271,7 @@ describe('the page against the terminal program', () => {
 describe('the page in the browser', () => {
   test('keys the browser would take reach the workbench', async () => {
     const { page } = await freshWorkbench();
-    await waitForMainMenu(page);
-    await page.evaluate(() => { window.notReloaded = true; });
-    await pressKey(page, 'Control+S');
-    await waitForText(page, 11, 5, "This is what's on File!");
-    await page.keyboard.press('n');
-    await waitForMainMenu(page);
-    await page.keyboard.press('m');
-    await waitForText(page, 16, 10, 'How many Manhours(# of people)?');
-    const before = await screenOf(page);
-    // Tab types spaces up to the entry's next tab stop.
-    await pressKey(page, 'Tab');
-    await page.waitForFunction((column) => window.kovadrin.screen().cursor.column === column,
-      { timeout: 5000 }, before.cursor.column + 8);
-    // F1 and F5 are no keys of the entry: each rings the bell.
-    for (const key of ['F1', 'F5']) await pressKey(page, key);
-    await page.waitForFunction((bells) => window.kovadrin.screen().bells === bells,
-      { timeout: 5000 }, before.bells + 2);
-    assert.equal(await page.evaluate(() => document.activeElement.className),
-      'xterm-helper-textarea');
-    // Ctrl-C copies text selected with the mouse and stays with the page.
-    const grid = await page.$eval('.xterm-screen', (element) => {
-      const box = element.getBoundingClientRect();
-      return { left: box.left, top: box.top, width: box.width / 80, height: box.height / 25 };
-    });
-    const cellCentre = (row, column) => [grid.left + (column - 0.5) * grid.width,
-      grid.top + (row - 0.5) * grid.height];
-    await page.mouse.move(...cellCentre(16, 10));
-    await page.mouse.down();
-    await page.mouse.move(...cellCentre(16, 18), { steps: 5 });
-    await page.mouse.up();
-    await page.evaluate(() => {
-      document.addEventListener('copy', (event) => { window.copied = true; }, { once: true });
-    });
-    await pressKey(page, 'Control+C');
-    await page.waitForFunction(() => window.copied === true, { timeout: 5000 });
-    await settle(page);
-    assert.equal(await page.evaluate(() => window.kovadrin.exited()), null);
-    await page.mouse.click(...cellCentre(20, 1));
-    // Ctrl-C in an entry is a Break: the workbench ends.
-    await pressKey(page, 'Control+C');
-    await page.waitForFunction(() => window.kovadrin.exited() === 130, { timeout: 5000 });
-    assert.equal(await page.evaluate(() => window.notReloaded), true);
+    await keysTheBrowserWouldTake(page);
   });
 
   test('the grid scales with the window, never reflowed', async () => {
@@ -317,6 +329,35 @@ describe('the page in the browser', () => {
     assert.deepEqual(await readStored(page, 'FILE.DAT'), old);
   });
 
+  test('the workbench starts when the early script arrives after the others', async () => {
+    const { page } = await freshWorkbench({
+      beforeLoad: async (opening) => {
+        await opening.setRequestInterception(true);
+        opening.on('request', (request) => {
+          if (request.url().endsWith('/kovadrin-boot.js')) setTimeout(() => request.continue(), 1500);
+          else request.continue();
+        });
+        // Records the order in which the scripts set their objects.
+        await opening.evaluateOnNewDocument(() => {
+          window.scriptsRun = [];
+          for (const name of ['kovadrin', 'kovadrinBoot']) {
+            let value;
+            Object.defineProperty(window, name, {
+              configurable: true,
+              get: () => value,
+              set: (given) => {
+                window.scriptsRun.push(name);
+                value = given;
+              },
+            });
+          }
+        });
+      },
+    });
+    await waitForMainMenu(page);
+    assert.deepEqual(await page.evaluate(() => window.scriptsRun), ['kovadrin', 'kovadrinBoot']);
+  });
+
   test('a fault in the program shows a message, never a blank page', async () => {
     const { page, seen } = await freshWorkbench();
     await waitForMainMenu(page);
@@ -349,5 +390,32 @@ describe('the page in the browser', () => {
     await page.evaluate(() => { window.cspViolations = []; });
     seen.violations.length = 0;
     assert.ok(session.requests.length > 0);
+  });
+});
+
+// Firefox runs the key script and the keys the browser would take: its key events differ from
+// chromium's, and xterm.js reads them.
+describe('the page in Firefox', () => {
+  let firefox;
+  before(async () => {
+    firefox = await startBrowser({ browser: 'firefox' });
+  });
+  after(async () => {
+    try {
+      await checkPagesOf(firefox);
+    } finally {
+      await firefox.close();
+    }
+  });
+
+  test('the key script shows the same screens as the terminal program', async () => {
+    const { directory, page } = await playInBoth('journey.keys', kSample, null, firefox);
+    assert.deepEqual(await readStored(page, 'LPT1.TXT'),
+      readFileSync(join(directory, 'LPT1.TXT')));
+  });
+
+  test('keys the browser would take reach the workbench', async () => {
+    const { page } = await freshWorkbench({}, firefox);
+    await keysTheBrowserWouldTake(page);
   });
 });

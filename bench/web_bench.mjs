@@ -1,7 +1,8 @@
 // Measures the web page in headless chromium on localhost: page load to the first frame, the
-// bytes it transfers (as served, and compressed with gzip and brotli), key-to-screen latency
-// over 200 keys (median and 99th percentile) and the tab's CPU over 10 idle seconds at the
-// main menu. Run by bench/web_bench.sh, which builds the page first.
+// bytes it transfers (as served, and compressed with gzip and brotli; then with the files of
+// the first LPT1.PDF, and the time to make it), key-to-screen latency over 200 keys (median
+// and 99th percentile) and the tab's CPU over 10 idle seconds at the main menu. Run by
+// bench/web_bench.sh, which builds the page first.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
@@ -38,22 +39,53 @@ try {
     `best ${Math.min(...firstFrames).toFixed(1)} ms (${kLoads} loads)`);
 
   // The bytes of every file the page fetched.
-  const fetched = [...new Set(session.requests.map((url) => new URL(url, 'http://x').pathname))]
+  const paths = (urls) => [...new Set(urls.map((url) => new URL(url, 'http://x').pathname))]
     .map((path) => (path === '/' ? '/index.html' : path))
     .filter((path) => path !== '/favicon.ico');
-  let plain = 0;
-  let gzip = 0;
-  let brotli = 0;
-  for (const path of fetched) {
-    const body = readFileSync(join(kSiteDir, path));
-    plain += body.length;
-    gzip += gzipSync(body, { level: 9 }).length;
-    brotli += brotliCompressSync(body, {
-      params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
-    }).length;
+  const transferred = (files) => {
+    let plain = 0;
+    let gzip = 0;
+    let brotli = 0;
+    for (const path of files) {
+      const body = readFileSync(join(kSiteDir, path));
+      plain += body.length;
+      gzip += gzipSync(body, { level: 9 }).length;
+      brotli += brotliCompressSync(body, {
+        params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
+      }).length;
+    }
+    return `${kib(plain)} as served, ${kib(gzip)} gzip, ${kib(brotli)} brotli ` +
+      `(${files.length} files)`;
+  };
+  const fetched = paths(session.requests);
+  console.log(`transferred: ${transferred(fetched)}`);
+
+  // The first LPT1.PDF asked for fetches what makes it (jsPDF, the font); the time to make it
+  // then, and again with them at hand, for a one-page printout.
+  {
+    const context = await session.browser.createBrowserContext();
+    const { page } = await openWorkbench(session, { context, clock: 20 });
+    await waitForMainMenu(page);
+    const seen = session.requests.length;
+    const times = await page.evaluate(async () => {
+      const lines = Array.from({ length: 50 },
+        (_, line) => `      ${line} ╔═╗ café ${'x'.repeat(60)}`);
+      window.kovadrin.writeFile('LPT1.TXT',
+        new TextEncoder().encode(`${lines.join('\r\n')}\f\r\n`));
+      const made = [];
+      for (let time = 0; time < 2; ++time) {
+        const start = performance.now();
+        await window.kovadrin.readFile('LPT1.PDF');
+        made.push(performance.now() - start);
+      }
+      return made;
+    });
+    const pdfFiles = paths(session.requests.slice(seen)).filter((path) => !fetched.includes(path));
+    console.log(`first LPT1.PDF: ${times[0].toFixed(1)} ms, then ${times[1].toFixed(1)} ms; ` +
+      `its files: ${transferred(pdfFiles)}; with them the page transfers ` +
+      `${transferred([...fetched, ...pdfFiles])}`);
+    await context.close();
   }
-  console.log(`transferred: ${kib(plain)} as served, ${kib(gzip)} gzip, ${kib(brotli)} brotli ` +
-    `(${fetched.length} files)`);
 
   // Key-to-screen: from the key event to the animation frame whose screen shows its effect.
   const context = await session.browser.createBrowserContext();

@@ -38,9 +38,12 @@ cp web/index.html web/kovadrin-boot.js web/kovadrin.js web/kovadrin.css build-we
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
   web/node_modules/@xterm/addon-canvas/lib/addon-canvas.js "$site/"
 cp data/FILE.DAT "$site/sample-letterhead.dat"
+# LPT1.PDF is made in the page when asked for, with jsPDF in the terminal program's font.
+cp web/printout_pdf.js web/node_modules/jspdf/dist/jspdf.umd.min.js \
+  /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$site/"
 echo "The web page is in $site/" >&2
 
 case "${1:-}" in
   serve) exec node web/serve.mjs "$site" "${2:-8080}" ;;
-  test) KOVADRIN_BUILD="${2:-build}" exec node --test --test-concurrency=1 tests/web/web_test.mjs ;;
+  test) KOVADRIN_BUILD="${2:-build}" exec node --test --test-concurrency=1 tests/web/*_test.mjs ;;
 esac

@@ -10,6 +10,7 @@
   const kLetterhead = 'FILE.DAT';
   const kPrintFile = 'LPT1.TXT';
   const kFileNames = [kLetterhead, kPrintFile];
+  const kPrintCopy = 'LPT1.PDF';
   // Failure codes of the workbench for storage that fails.
   const kFileNotFound = 53;
   const kDiskFull = 61;
@@ -358,6 +359,17 @@
     withStoredFile(kPrintFile, (bytes) => download(bytes, kPrintFile, 'text/plain'));
     term.focus();
   });
+  // The typeset copy of the latest printout, made when asked for (web/printout_pdf.js).
+  const printCopy = async () => window.printoutPdf.make(loadFile(kPrintFile));
+  document.getElementById('download-pdf').addEventListener('click', () => {
+    printCopy()
+      .then((pdf) => {
+        if (pdf) download(pdf, kPrintCopy, 'application/pdf');
+        else alert('Nothing has been printed yet.');
+      })
+      .catch((error) => alert(`${kPrintCopy} could not be made: ${error.message}`));
+    term.focus();
+  });
 
   const printoutBox = document.getElementById('printout');
   const printoutPages = document.getElementById('printout-pages');
@@ -433,7 +445,8 @@
       };
     },
     paste: (text) => term.paste(text),
-    readFile: (name) => loadFile(name),
+    // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
+    readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
     writeFile: (name, bytes) => storeFile(name, bytes),
     exited: () => exitCode,
   };

@@ -5,88 +5,17 @@
 #include <hpdf_objects.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "devices/files/replace_file.h"
 #include "model/failure/failure.h"
+#include "model/output/typeset_pages.h"
 #include "text/cp437.h"
 
 namespace {
-
-constexpr float kPageHeight = 792;  // US Letter, in points
-constexpr float kMargin = 18;       // a quarter inch on every side
-constexpr float kFontSize = 12;
-constexpr float kColumnWidth = 7.2F;  // 10 characters to the inch
-constexpr std::size_t kColumns = 80;
-constexpr std::size_t kFormLines = 66;
-constexpr float kUnitsPerPoint = 1000 / kFontSize;  // font metrics are in 1000ths of the size
-
-using Lines = std::vector<std::string>;  // code page 437 codes, blanks as spaces
-
-// Splits printed text into complete printer pages, each character at its printer line and
-// column; a line longer than the printer's 80 columns goes on at the next line. Control codes
-// other than the line and page ends and the backspace show nothing.
-std::vector<Lines> LayOutPages(std::string_view printed) {
-  std::vector<Lines> pages;
-  Lines page(1);
-  std::size_t line = 0;
-  std::size_t column = 0;
-  for (const char byte : printed) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    if (code == 12) {
-      pages.push_back(std::move(page));
-      page.assign(1, std::string());
-      line = column = 0;
-    } else if (code == 13) {
-      column = 0;
-    } else if (code == 10) {
-      if (++line == page.size()) page.emplace_back();
-    } else if (code == 8) {
-      if (column > 0) --column;
-    } else if (code >= 32) {
-      if (column == kColumns) {
-        column = 0;
-        if (++line == page.size()) page.emplace_back();
-      }
-      std::string& text = page[line];
-      if (text.size() <= column) text.resize(column + 1, ' ');
-      text[column++] = byte;
-    }
-  }
-  return pages;  // text after the last form feed belongs to a page not yet complete
-}
-
-// The sheets of paper a printer page takes: 66 lines each, at least one.
-std::vector<Lines> Sheets(Lines page) {
-  while (!page.empty() && page.back().find_first_not_of(' ') == std::string::npos) page.pop_back();
-  std::vector<Lines> sheets;
-  for (std::size_t first = 0; first < page.size() || sheets.empty(); first += kFormLines) {
-    const std::size_t last = std::min(page.size(), first + kFormLines);
-    sheets.emplace_back(page.begin() + static_cast<std::ptrdiff_t>(first),
-                        page.begin() + static_cast<std::ptrdiff_t>(last));
-  }
-  return sheets;
-}
-
-// Where the lines of a sheet stand: the first glyph's top at the top margin and the 66th
-// line's lowest glyph at the bottom margin, by the font's bounding box.
-struct LinePlacement {
-  float firstBaseline;
-  float pitch;
-};
-
-LinePlacement PlaceLines(HPDF_Font font) {
-  const HPDF_Box box = HPDF_Font_GetBBox(font);
-  const float above = box.top / kUnitsPerPoint;
-  const float below = -box.bottom / kUnitsPerPoint;
-  const float height = kPageHeight - 2 * kMargin - above - below;
-  return {kPageHeight - kMargin - above, height / static_cast<float>(kFormLines - 1)};
-}
 
 using Pdf = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)>;
 
@@ -149,25 +78,24 @@ std::string Utf8Line(std::string_view cp437Line) {
   return utf8;
 }
 
-void TypesetSheet(HPDF_Doc pdf, HPDF_Font font, const Lines& sheet) {
-  const LinePlacement placement = PlaceLines(font);
+// Draws one sheet of the layout on a page of its own.
+void DrawSheet(HPDF_Doc pdf, HPDF_Font font, float scaling, const TypesetSheet& sheet) {
   const HPDF_Page pdfPage = HPDF_AddPage(pdf);
   HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
   HPDF_Page_BeginText(pdfPage);
-  HPDF_Page_SetFontAndSize(pdfPage, font, kFontSize);
-  // Each character takes a tenth of an inch, as on the printer: the font's own advance is
-  // narrowed to it, the glyphs with it, so that none reaches into the margin.
-  // (Rounded down, as the file writes it, so that 80 columns never pass the margin.)
-  const float scaling = 100 * kColumnWidth / HPDF_Page_TextWidth(pdfPage, "M");
-  HPDF_Page_SetHorizontalScalling(pdfPage, std::floor(scaling * 1000) / 1000);
-  for (std::size_t line = 0; line < sheet.size(); ++line) {
-    std::string_view text = sheet[line];
-    text = text.substr(0, text.find_last_not_of(' ') + 1);
-    if (text.empty()) continue;
-    const float baseline = placement.firstBaseline - placement.pitch * static_cast<float>(line);
-    HPDF_Page_TextOut(pdfPage, kMargin, baseline, Utf8Line(text).c_str());
-  }
+  HPDF_Page_SetFontAndSize(pdfPage, font, TypesetPages::kFontSize);
+  HPDF_Page_SetHorizontalScalling(pdfPage, scaling);
+  for (const TypesetLine& line : sheet)
+    HPDF_Page_TextOut(pdfPage, line.x, line.baseline, Utf8Line(line.text).c_str());
   HPDF_Page_EndText(pdfPage);
+}
+
+// What the layout needs of the font, as the library reads it from the font file.
+FontMetrics Metrics(HPDF_Font font) {
+  const HPDF_Box box = HPDF_Font_GetBBox(font);
+  const HPDF_TextWidth width =
+      HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>("M"), 1);
+  return {static_cast<int>(box.top), static_cast<int>(box.bottom), static_cast<int>(width.width)};
 }
 
 }  // namespace
@@ -189,8 +117,9 @@ void WritePrintPdf(std::string_view cp437Pages, const std::string& pdfPath,
   if (!pdf) FailPrintCopy(error::kOutOfMemory);
   HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
   const HPDF_Font font = LoadFont(pdf.get(), fontPath);
-  for (const Lines& page : LayOutPages(cp437Pages))
-    for (const Lines& sheet : Sheets(page)) TypesetSheet(pdf.get(), font, sheet);
+  const TypesetPages typeset = TypesetPrintedPages(cp437Pages, Metrics(font));
+  for (const TypesetSheet& sheet : typeset.sheets)
+    DrawSheet(pdf.get(), font, typeset.scaling, sheet);
   if (HPDF_GetError(pdf.get()) != HPDF_OK || HPDF_SaveToStream(pdf.get()) != HPDF_OK)
     FailWithLibraryError(pdf.get());
 

@@ -55,17 +55,23 @@ constexpr std::uint8_t ClassesOf(int byte) {
 
 // Each byte's classes spread out, class j to bit 8j, so that eight bytes shifted by their place
 // and added give one byte per class with a bit per byte.
-constexpr std::array<std::uint64_t, 256> MakeSpreadClasses() {
-  std::array<std::uint64_t, 256> table{};
+//
+// Byte 26, which has no class, is marked with the first two classes instead, a pair that no other
+// byte has; the table comes once for each place of a byte in its row, shifted there, so that a
+// byte costs one lookup and one OR.
+constexpr std::array<std::array<std::uint64_t, 256>, 8> MakeSpreadClassesAt() {
+  std::array<std::array<std::uint64_t, 256>, 8> tables{};
   for (int byte = 0; byte < 256; ++byte) {
+    std::uint64_t spread = byte == 26 ? 0x0101 : 0;
     for (int bit = 0; bit < 8; ++bit) {
-      if ((ClassesOf(byte) >> bit & 1) != 0) table[byte] |= std::uint64_t{1} << (8 * bit);
+      if ((ClassesOf(byte) >> bit & 1) != 0) spread |= std::uint64_t{1} << (8 * bit);
     }
+    for (int place = 0; place < 8; ++place) tables[place][byte] = spread << place;
   }
-  return table;
+  return tables;
 }
 
-constexpr std::array<std::uint64_t, 256> kSpreadClasses = MakeSpreadClasses();
+constexpr std::array<std::array<std::uint64_t, 256>, 8> kSpreadClassesAt = MakeSpreadClassesAt();
 
 // Swaps the `width`-bit fields between two rows of an 8 x 8 byte matrix: one stage of turning it
 // on its side.
@@ -81,25 +87,20 @@ inline void SwapFields(std::uint64_t& low, std::uint64_t& high) {
 // mask per class.
 [[gnu::always_inline]] inline ChunkMasks ClassifyPortable(const unsigned char* bytes) {
   std::uint64_t rows[8];
+  std::uint64_t marked = 0;  // a byte 26 in the chunk: two classes of one byte
   for (int row = 0; row < 8; ++row) {
     std::uint64_t classes = 0;
-    for (int i = 0; i < 8; ++i) classes |= kSpreadClasses[bytes[8 * row + i]] << i;
+    for (int i = 0; i < 8; ++i) classes |= kSpreadClassesAt[i][bytes[8 * row + i]];
     rows[row] = classes;
+    marked |= classes & (classes >> 8);
   }
   for (int row = 0; row < 4; ++row) SwapFields<32, 0x00000000FFFFFFFF>(rows[row], rows[row + 4]);
   for (int row : {0, 1, 4, 5}) SwapFields<16, 0x0000FFFF0000FFFF>(rows[row], rows[row + 2]);
   for (int row : {0, 2, 4, 6}) SwapFields<8, 0x00FF00FF00FF00FF>(rows[row], rows[row + 1]);
   ChunkMasks masks{rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], 0};
-  // Byte 26 is rare: eight bytes at a time tell whether one is there at all.
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  std::uint64_t found = 0;
-  for (int row = 0; row < 8; ++row) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + 8 * row, 8);
-    const std::uint64_t zeroWhere26 = word ^ (26 * kOnes);
-    found |= (zeroWhere26 - kOnes) & ~zeroWhere26 & (0x80 * kOnes);
-  }
-  if (found != 0) {
+  // Byte 26 is rare. Its mark leaves two class bits at its place, which the count clears with
+  // everything after it. (The m is a counted letter too: only the first two classes tell.)
+  if ((marked & 0xFF) != 0) {
     for (int i = 0; i < 64; ++i) masks.endOfFile |= std::uint64_t{bytes[i] == 26} << i;
   }
   return masks;
@@ -351,8 +352,8 @@ struct ChunkWalk {
   std::uint64_t depth = 0;  // of a comment that runs on past the chunk
 };
 
-// Walks one stretch, with no branch on what it holds but the comment's underscores. A walk with
-// nothing left is left as it is.
+// Walks one stretch, with no branch on what it holds but whether a comment starts and, rarely,
+// the comment's underscores. A walk with nothing left is left as it is.
 template <Isa kIsa>
 [[gnu::always_inline]] inline void WalkStretch(ChunkWalk& walk, const ChunkMasks& masks) {
   // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit 0
@@ -372,10 +373,19 @@ template <Isa kIsa>
   const std::uint64_t eBits = masks.e & segment;
   walk.rArmed = (rBits > eBits) | (walk.rArmed & ((rBits | eBits) == 0));
   walk.eArmed = ((masks.m & start) == 0) & (walk.eArmed | ((armingE & segment) != 0));
-  // Without a start, nothing lies above it: no end, and nothing left.
-  std::uint64_t depth = 1;
-  const std::uint64_t end = CommentEnd<kIsa>(masks, std::uint64_t{0} - (start << 1), depth);
-  walk.depth |= depth & (std::uint64_t{0} - (start != 0));
+  if (start == 0) {
+    walk.rest = 0;
+    return;
+  }
+  // Mostly the comment ends at the next line end, with no underscore before it.
+  const std::uint64_t after = std::uint64_t{0} - (start << 1);
+  std::uint64_t end = LowestBit(masks.lineEnd & after);
+  std::uint64_t depth = end == 0 ? 1 : 0;
+  if ((masks.underscore & after & (end - 1)) != 0) {
+    depth = 1;
+    end = CommentEnd<kIsa>(masks, after, depth);
+  }
+  walk.depth |= depth;
   walk.lineEnds |= end;
   walk.rest = ~((end << 1) - 1);
 }

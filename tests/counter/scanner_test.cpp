@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <fstream>
 #include <future>
+#include <new>
 #include <ostream>
 #include <random>
 #include <string>
@@ -353,6 +354,82 @@ TEST(ScanSource, AHelperKilledMidwayLeavesItsPartsToTheScan) {
     scanned = true;
     EXPECT_TRUE(killed.get()) << "the scan started no second process";
   }
+}
+
+// What the scans of a split file did, in pages both processes see.
+struct SplitRecord {
+  std::atomic<bool> laterPartTaken{false};
+  std::atomic<bool> metByte26{false};
+  std::atomic<int> furthestWindow{0};
+};
+
+SplitRecord* splitRecord = nullptr;
+
+// Window 0 of this file holds byte 26; window w after it is all byte 0xC0 + w, so that the bytes
+// handed to the counter tell which window they come from.
+constexpr std::size_t kSplitWindow = 64 * 1024;
+constexpr int kSplitWindows = 16;
+constexpr int kWindowsInAPart = 4;
+
+int WindowOf(const unsigned char* bytes, std::size_t size) {
+  const int highest = *std::max_element(bytes, bytes + size);
+  return highest > 0xC0 ? highest - 0xC0 : 0;
+}
+
+// Waits until the flag is set, or long enough to be sure it never will be.
+void AwaitFlag(const std::atomic<bool>& flag) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!flag && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// One process scans the first part, which holds byte 26, and the other the next part. The first
+// meets byte 26 only once the other has begun; the other is held in its first window until then:
+// it may finish that window, but must take no further window, nor any later part.
+TEST(ScanSource, NoPartAfterTheOneThatMeetsByte26IsScanned) {
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
+    GTEST_SKIP() << "a split scan needs two processors";
+  }
+  std::string file = Repeat("10 PRINT X: Y\r\n", 100) + "\x1a" + "20 PRINT Z\r\n";
+  file.resize(kSplitWindow, ' ');
+  for (int window = 1; window < kSplitWindows; ++window) {
+    file.append(kSplitWindow, static_cast<char>(0xC0 + window));
+  }
+  void* pages =
+      mmap(nullptr, sizeof(SplitRecord), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  splitRecord = new (pages) SplitRecord();
+  const BlockCounter watchedCount = [](ScanState& state, const unsigned char* bytes,
+                                       std::size_t size) {
+    const int window = WindowOf(bytes, size);
+    if (window == 0) AwaitFlag(splitRecord->laterPartTaken);
+    if (window >= kWindowsInAPart && !splitRecord->metByte26) {
+      splitRecord->laterPartTaken = true;
+      AwaitFlag(splitRecord->metByte26);
+      // Time for the scan that met it to say so.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    int furthest = splitRecord->furthestWindow;
+    while (window > furthest &&
+           !splitRecord->furthestWindow.compare_exchange_weak(furthest, window)) {
+    }
+    const bool more = BlockCounterFor(ClassifyKernel::kPortable)(state, bytes, size);
+    if (!more) splitRecord->metByte26 = true;
+    return more;
+  };
+  const int fd = memfd_create("ended", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  const std::optional<SourceCounts> counts =
+      ScanSourceWith(fd, {4096, ClassifyKernel::kPortable, kSplitWindow, 0}, watchedCount);
+  close(fd);
+  EXPECT_EQ(counts, (SourceCounts{100, 100}));
+  EXPECT_TRUE(splitRecord->laterPartTaken);
+  EXPECT_EQ(splitRecord->furthestWindow, kWindowsInAPart) << "the next part's first window only";
+  munmap(pages, sizeof(SplitRecord));
 }
 
 // Counts the bytes with one kernel's block counter, handing them over `blockSize` at a time.

@@ -11,7 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { openWorkbench, startBrowser, waitForMainMenu } from './browser.mjs';
+import { checkPages, openFreshWorkbench, startBrowser, waitForMainMenu } from './browser.mjs';
 import { pageScreens, terminalScreens } from './key_script.mjs';
 
 const kHere = dirname(fileURLToPath(import.meta.url));
@@ -22,7 +22,6 @@ const kTolerance = 0.5;  // points
 
 let session;
 const directories = [];
-const pages = [];
 
 before(async () => {
   session = await startBrowser();
@@ -30,13 +29,7 @@ before(async () => {
 
 after(async () => {
   try {
-    // Every page kept to its own origin and its policy, and raised no error.
-    for (const { seen, page } of pages) {
-      assert.deepEqual(seen.foreign, [], 'requests beyond the page\'s origin');
-      assert.deepEqual(seen.violations, [], 'Content-Security-Policy violations');
-      assert.deepEqual(seen.errors, [], 'errors in the page');
-      assert.deepEqual(await page.evaluate(() => window.cspViolations), []);
-    }
+    await checkPages(session);
   } finally {
     await session.close();
     for (const directory of directories) rmSync(directory, { recursive: true, force: true });
@@ -50,12 +43,7 @@ function temporaryDirectory() {
 }
 
 // A page in a browser context of its own, so its storage starts empty.
-async function freshWorkbench() {
-  const context = await session.browser.createBrowserContext();
-  const opened = await openWorkbench(session, { context });
-  pages.push(opened);
-  return opened;
-}
+const freshWorkbench = () => openFreshWorkbench(session);
 
 const kEntities = { '&lt;': '<', '&gt;': '>', '&quot;': '"', '&apos;': "'", '&amp;': '&' };
 

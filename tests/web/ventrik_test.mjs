@@ -16,7 +16,9 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { openWorkbench, startBrowser, waitForMainMenu, waitForText } from './browser.mjs';
+import {
+  checkPages, openFreshWorkbench, startBrowser, waitForMainMenu, waitForText,
+} from './browser.mjs';
 
 const kHere = dirname(fileURLToPath(import.meta.url));
 const kSourceDir = resolve(kHere, '../..');
@@ -27,7 +29,6 @@ const kLargeSize = 100 << 20;
 
 let session;
 let directory;
-const pages = [];
 
 before(async () => {
   session = await startBrowser();
@@ -36,24 +37,14 @@ before(async () => {
 
 after(async () => {
   try {
-    for (const { seen, page } of pages) {
-      assert.deepEqual(seen.foreign, [], 'requests beyond the page\'s origin');
-      assert.deepEqual(seen.violations, [], 'Content-Security-Policy violations');
-      assert.deepEqual(seen.errors, [], 'errors in the page');
-      assert.deepEqual(await page.evaluate(() => window.cspViolations), []);
-    }
+    await checkPages(session);
   } finally {
     await session.close();
     rmSync(directory, { recursive: true, force: true });
   }
 });
 
-async function ventrikPage() {
-  const context = await session.browser.createBrowserContext();
-  const opened = await openWorkbench(session, { context });
-  pages.push(opened);
-  return { ...opened, context };
-}
+const ventrikPage = () => openFreshWorkbench(session);
 
 const run = promisify(execFile);
 

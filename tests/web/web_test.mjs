@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  kPolicy, openWorkbench, startBrowser, waitForMainMenu, waitForText,
+  checkPages, kPolicy, openFreshWorkbench, startBrowser, waitForMainMenu, waitForText,
 } from './browser.mjs';
 import {
   pageScreens, pressKey, screenOf, settle, terminalScreens,
@@ -23,25 +23,14 @@ const kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS";
 
 let session;
 const directories = [];
-const pages = [];
 
 before(async () => {
   session = await startBrowser();
 });
 
-// Every page of the browser kept to its own origin and its policy, and raised no error.
-async function checkPagesOf(within) {
-  for (const { seen, page } of pages.filter((opened) => opened.within === within)) {
-    assert.deepEqual(seen.foreign, [], 'requests beyond the page\'s origin');
-    assert.deepEqual(seen.violations, [], 'Content-Security-Policy violations');
-    assert.deepEqual(seen.errors, [], 'errors in the page');
-    assert.deepEqual(await page.evaluate(() => window.cspViolations), []);
-  }
-}
-
 after(async () => {
   try {
-    await checkPagesOf(session);
+    await checkPages(session);
   } finally {
     await session.close();
     for (const directory of directories) rmSync(directory, { recursive: true, force: true });
@@ -54,13 +43,8 @@ function temporaryDirectory() {
   return directory;
 }
 
-// A page in a browser context of its own, so its storage starts empty.
-async function freshWorkbench(options = {}, within = session) {
-  const context = await within.browser.createBrowserContext();
-  const opened = await openWorkbench(within, { ...options, context });
-  pages.push({ ...opened, within });
-  return opened;
-}
+// A page in a browser context of its own (chromium's unless another is given).
+const freshWorkbench = (options = {}, within = session) => openFreshWorkbench(within, options);
 
 // The same script in the terminal program and in the page, both starting from `letterhead`
 // as FILE.DAT (which `prepare`, when given, puts into the page): every check's screen must be
@@ -330,7 +314,7 @@ describe('the page in Firefox', () => {
   });
   after(async () => {
     try {
-      await checkPagesOf(firefox);
+      await checkPages(firefox);
     } finally {
       await firefox.close();
     }

@@ -1,7 +1,6 @@
 // Starts the built web page on a local server and Debian's chromium, headless, for the browser
 // tests and benchmarks. Every request the page makes is recorded, and so is every
 // Content-Security-Policy violation it reports.
-import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -112,17 +111,6 @@ export async function openFreshWorkbench(session, options = {}) {
   const opened = await openWorkbench(session, { ...options, context });
   session.pages.push(opened);
   return { ...opened, context };
-}
-
-// Every page of the session's fresh ones kept to its own origin and its policy, and raised no
-// error.
-export async function checkPages(session) {
-  for (const { seen, page } of session.pages) {
-    assert.deepEqual(seen.foreign, [], 'requests beyond the page\'s origin');
-    assert.deepEqual(seen.violations, [], 'Content-Security-Policy violations');
-    assert.deepEqual(seen.errors, [], 'errors in the page');
-    assert.deepEqual(await page.evaluate(() => window.cspViolations), []);
-  }
 }
 
 // Waits until the screen satisfies the condition, given as a function of the screen

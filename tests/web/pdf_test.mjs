@@ -5,14 +5,14 @@
 // (build/tests/web_terminal_screens); scripts/web.sh test runs these tests.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { checkPages, openFreshWorkbench, startBrowser, waitForMainMenu } from './browser.mjs';
+import { openFreshWorkbench, waitForMainMenu } from './browser.mjs';
 import { pageScreens, terminalScreens } from './key_script.mjs';
+import { browserForTests } from './test_browser.mjs';
 
 const kHere = dirname(fileURLToPath(import.meta.url));
 const kSourceDir = resolve(kHere, '../..');
@@ -20,30 +20,11 @@ const kProposal = join(kHere, 'proposal.keys');
 const kSample = readFileSync(join(kSourceDir, 'data', 'FILE.DAT'));
 const kTolerance = 0.5;  // points
 
-let session;
-const directories = [];
-
-before(async () => {
-  session = await startBrowser();
-});
-
-after(async () => {
-  try {
-    await checkPages(session);
-  } finally {
-    await session.close();
-    for (const directory of directories) rmSync(directory, { recursive: true, force: true });
-  }
-});
-
-function temporaryDirectory() {
-  const directory = mkdtempSync(join(tmpdir(), 'kovadrin-pdf-'));
-  directories.push(directory);
-  return directory;
-}
+const chromium = browserForTests();
+const temporaryDirectory = () => chromium.temporaryDirectory();
 
 // A page in a browser context of its own, so its storage starts empty.
-const freshWorkbench = () => openFreshWorkbench(session);
+const freshWorkbench = () => openFreshWorkbench(chromium.session);
 
 const kEntities = { '&lt;': '<', '&gt;': '>', '&quot;': '"', '&apos;': "'", '&amp;': '&' };
 

@@ -7,18 +7,17 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import {
-  closeSync, copyFileSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync,
-  writeSync,
+  closeSync, copyFileSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync, writeSync,
 } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import {
-  checkPages, openFreshWorkbench, startBrowser, waitForMainMenu, waitForText,
+  openFreshWorkbench, waitForMainMenu, waitForText,
 } from './browser.mjs';
+import { browserForTests } from './test_browser.mjs';
 
 const kHere = dirname(fileURLToPath(import.meta.url));
 const kSourceDir = resolve(kHere, '../..');
@@ -27,24 +26,14 @@ const kVentrik = join(kBuildDir, 'bin', 'VENTRIK');
 const kVentrikScreen = join(kBuildDir, 'tests', 'web_ventrik_screen');
 const kLargeSize = 100 << 20;
 
-let session;
+const chromium = browserForTests();
 let directory;
 
-before(async () => {
-  session = await startBrowser();
-  directory = mkdtempSync(join(tmpdir(), 'kovadrin-ventrik-'));
+before(() => {
+  directory = chromium.temporaryDirectory();
 });
 
-after(async () => {
-  try {
-    await checkPages(session);
-  } finally {
-    await session.close();
-    rmSync(directory, { recursive: true, force: true });
-  }
-});
-
-const ventrikPage = () => openFreshWorkbench(session);
+const ventrikPage = () => openFreshWorkbench(chromium.session);
 
 const run = promisify(execFile);
 
@@ -322,7 +311,7 @@ describe('the VENTRIK view against the terminal program', () => {
   test('the copy control puts the statement count on the clipboard; a paste types it at the '
     + 'workbench\'s source statements', async () => {
     const { page, context } = await ventrikPage();
-    await context.overridePermissions(session.address.replace(/\/$/, ''),
+    await context.overridePermissions(chromium.session.address.replace(/\/$/, ''),
       ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     await waitForMainMenu(page);
     const name = 'PROG.BAS';

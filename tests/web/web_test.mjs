@@ -4,53 +4,34 @@
 // Needs the page built (scripts/web.sh) and the native build's terminal helper
 // (build/tests/web_terminal_screens); scripts/web.sh test runs these tests.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  checkPages, kPolicy, openFreshWorkbench, startBrowser, waitForMainMenu, waitForText,
+  kPolicy, kPrompt, openFreshWorkbench, waitForMainMenu, waitForText,
 } from './browser.mjs';
 import {
   pageScreens, pressKey, screenOf, settle, terminalScreens,
 } from './key_script.mjs';
+import { browserForTests } from './test_browser.mjs';
 
 const kHere = dirname(fileURLToPath(import.meta.url));
 const kSourceDir = resolve(kHere, '../..');
-const kPrompt = "What's Your Pleasure!     <RET> to Exit to DOS";
 
-let session;
-const directories = [];
-
-before(async () => {
-  session = await startBrowser();
-});
-
-after(async () => {
-  try {
-    await checkPages(session);
-  } finally {
-    await session.close();
-    for (const directory of directories) rmSync(directory, { recursive: true, force: true });
-  }
-});
-
-function temporaryDirectory() {
-  const directory = mkdtempSync(join(tmpdir(), 'kovadrin-web-'));
-  directories.push(directory);
-  return directory;
-}
+const chromium = browserForTests();
+const temporaryDirectory = () => chromium.temporaryDirectory();
 
 // A page in a browser context of its own (chromium's unless another is given).
-const freshWorkbench = (options = {}, within = session) => openFreshWorkbench(within, options);
+const freshWorkbench = (options = {}, within = chromium.session) =>
+  openFreshWorkbench(within, options);
 
 // The same script in the terminal program and in the page, both starting from `letterhead`
 // as FILE.DAT (which `prepare`, when given, puts into the page): every check's screen must be
 // equal. Returns the terminal's directory and the
 // page, for the files to be compared.
-async function playInBoth(scriptName, letterhead, prepare = null, within = session) {
+async function playInBoth(scriptName, letterhead, prepare = null, within = chromium.session) {
   const script = join(kHere, scriptName);
   const directory = temporaryDirectory();
   writeFileSync(join(directory, 'FILE.DAT'), letterhead);
@@ -301,33 +282,23 @@ describe('the page in the browser', () => {
     assert.equal(await page.evaluate(() => window.inlineRan), undefined);
     await page.evaluate(() => { window.cspViolations = []; });
     seen.violations.length = 0;
-    assert.ok(session.requests.length > 0);
+    assert.ok(chromium.session.requests.length > 0);
   });
 });
 
 // Firefox runs the key script and the keys the browser would take: its key events differ from
 // chromium's, and xterm.js reads them.
 describe('the page in Firefox', () => {
-  let firefox;
-  before(async () => {
-    firefox = await startBrowser({ browser: 'firefox' });
-  });
-  after(async () => {
-    try {
-      await checkPages(firefox);
-    } finally {
-      await firefox.close();
-    }
-  });
+  const firefox = browserForTests({ browser: 'firefox' });
 
   test('the key script shows the same screens as the terminal program', async () => {
-    const { directory, page } = await playInBoth('journey.keys', kSample, null, firefox);
+    const { directory, page } = await playInBoth('journey.keys', kSample, null, firefox.session);
     assert.deepEqual(await readStored(page, 'LPT1.TXT'),
       readFileSync(join(directory, 'LPT1.TXT')));
   });
 
   test('keys the browser would take reach the workbench', async () => {
-    const { page } = await freshWorkbench({}, firefox);
+    const { page } = await freshWorkbench({}, firefox.session);
     await keysTheBrowserWouldTake(page);
   });
 });

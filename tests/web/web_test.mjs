@@ -132,7 +132,7 @@ describe('the page against the terminal program', () => {
     writeFileSync(join(disk, 'FILE.DAT'), loaded);
     const loadFromDisk = async (page) => {
       const [chooser] = await Promise.all([
-        page.waitForFileChooser(), page.click('label.button')]);
+        page.waitForFileChooser(), page.click('label:has(> #load-letterhead)')]);
       await chooser.accept([join(disk, 'FILE.DAT')]);
       await page.waitForFunction(() => window.kovadrin.readFile('FILE.DAT')[1] === 0x4d);
       await page.focus('.xterm-helper-textarea');

@@ -75,6 +75,6 @@ void ShowOpen(std::string_view fileName) {
 void ShowCounts(const SourceCounts& counts) {
   WriteAt(10, 11, "This Program contains;");
   WriteAt(11, 18, std::to_string(counts.lines) + " Lines of Source Code");
-  WriteAt(12, 18, std::to_string(counts.lines + counts.colons) + " Executable Source Statements");
+  WriteAt(12, 18, std::to_string(counts.Statements()) + " Executable Source Statements");
   SetAttribute(kYellow);
 }

@@ -9,6 +9,9 @@ struct SourceCounts {
   std::uint64_t lines = 0;   // line ends reached with a letter met outside comments
   std::uint64_t colons = 0;  // colons outside comments
 
+  // Every counted line holds a statement, and every colon starts one more.
+  std::uint64_t Statements() const { return lines + colons; }
+
   friend bool operator==(const SourceCounts&, const SourceCounts&) = default;
 };
 

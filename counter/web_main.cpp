@@ -95,7 +95,7 @@ EMSCRIPTEN_KEEPALIVE double VentrikLines() {
 }
 
 EMSCRIPTEN_KEEPALIVE double VentrikStatements() {
-  return static_cast<double>(scan.counts.lines + scan.counts.colons);
+  return static_cast<double>(scan.counts.Statements());
 }
 
 }  // extern "C"

@@ -117,6 +117,32 @@
     faultBox.hidden = false;
   };
 
+  // The canvas renderer keeps each glyph in a colour pair as a small picture in a texture
+  // atlas, made the first time a frame needs it and drawn to the screen at once. Where the
+  // browser draws canvases in software, drawing out of an atlas page that was written just
+  // before makes the browser copy the whole page first: a screen of a hundred new glyphs costs
+  // a hundred copies. So each frame makes all its glyphs before it draws any (a pass over the
+  // changed rows with drawing switched off), then draws them out of the finished atlas. This
+  // reaches into the renderer of the version the lock file pins; where its parts are not
+  // found, frames are drawn as the renderer draws them.
+  const rasteriseBeforeDrawing = (canvasAddon) => {
+    const textLayer = canvasAddon._renderer?._renderLayers?.[0];
+    if (typeof textLayer?._drawForeground !== 'function' || !textLayer._state?.cache) return;
+    const drawRows = textLayer.handleGridChanged;
+    textLayer.handleGridChanged = function rasteriseThenDraw(first, last) {
+      const context = this._ctx;
+      if (this._state.cache.length > 0 && context) {
+        context.drawImage = () => {};
+        try {
+          this._drawForeground(first, last);
+        } finally {
+          delete context.drawImage;
+        }
+      }
+      drawRows.call(this, first, last);
+    };
+  };
+
   // The page's terminals, the workbench's and VENTRIK's (web/ventrik.js): 80x25 cells in the
   // PC's colours. The canvas renderer draws box-drawing glyphs joined cell to cell and needs no
   // inline styles (the page's Content-Security-Policy allows none); it is loaded before open()
@@ -137,8 +163,10 @@
       allowTransparency: false,
       theme: kTheme,
     });
-    shown.loadAddon(new CanvasAddon.CanvasAddon());
+    const canvasAddon = new CanvasAddon.CanvasAddon();
+    shown.loadAddon(canvasAddon);
     shown.open(into);
+    rasteriseBeforeDrawing(canvasAddon);
     // The grid scales with its box: the largest font size whose 80x25 cells fit. Cells take
     // whole device pixels, so the size found by proportion is stepped down until the grid fits.
     const fitGrid = () => {

@@ -251,6 +251,38 @@ describe('the page in the browser', () => {
     assert.deepEqual(await page.evaluate(() => window.scriptsRun), ['kovadrin', 'kovadrinBoot']);
   });
 
+  test('the first screen draws no glyph out of an atlas page it writes afterwards', async () => {
+    // Counts, in each run of script, the canvases written with putImageData after being drawn
+    // out of with drawImage in the same run (each such write makes the browser copy the
+    // canvas), until the first screen is shown.
+    const { page } = await freshWorkbench({
+      beforeLoad: (opening) => opening.evaluateOnNewDocument(() => {
+        window.rewrittenAfterDrawing = 0;
+        let drawnFrom = null;
+        const context = CanvasRenderingContext2D.prototype;
+        const { drawImage, putImageData } = context;
+        context.drawImage = function drawImageSeen(source, ...rest) {
+          if (!drawnFrom) {
+            drawnFrom = new Set();
+            queueMicrotask(() => { drawnFrom = null; });
+          }
+          drawnFrom.add(source);
+          return drawImage.call(this, source, ...rest);
+        };
+        context.putImageData = function putImageDataSeen(...rest) {
+          if (drawnFrom?.has(this.canvas) &&
+              performance.getEntriesByName('kovadrin-first-frame').length === 0)
+            ++window.rewrittenAfterDrawing;
+          return putImageData.apply(this, rest);
+        };
+      }),
+    });
+    await page.waitForFunction(
+      () => performance.getEntriesByName('kovadrin-first-frame').length > 0, { timeout: 10000 });
+    assert.ok((await screenOf(page)).rows.some((row) => row.trim() !== ''));
+    assert.equal(await page.evaluate(() => window.rewrittenAfterDrawing), 0);
+  });
+
   test('a fault in the program shows a message, never a blank page', async () => {
     const { page, seen } = await freshWorkbench();
     await waitForMainMenu(page);

@@ -68,6 +68,15 @@
     checkName(name);
     localStorage.setItem(kStoragePrefix + name, bytesToStored(bytes));
   };
+  const joinBytes = (pieces) => {
+    const all = new Uint8Array(pieces.reduce((sum, bytes) => sum + bytes.length, 0));
+    let at = 0;
+    for (const bytes of pieces) {
+      all.set(bytes, at);
+      at += bytes.length;
+    }
+    return all;
+  };
   const storageFailureCode = (error, fullCode) =>
     error && error.name === 'QuotaExceededError' ? fullCode : kPermissionDenied;
 
@@ -143,6 +152,38 @@
     };
   };
 
+  const kFontFamily = '"DejaVu Sans Mono", "Liberation Mono", monospace';
+  const kSmallestFontSize = 6;
+
+  // The grid's size in CSS pixels at a font size, by the emulator's own measure of a cell: the
+  // advance of "W" and the font's line box, each taken to whole device pixels.
+  const measuring = document.createElement('canvas').getContext('2d');
+  const gridSize = (fontSize) => {
+    measuring.font = `${fontSize}px ${kFontFamily}`;
+    const metrics = measuring.measureText('W');
+    const ratio = window.devicePixelRatio || 1;
+    const cellWidth = Math.floor(metrics.width * ratio);
+    const cellHeight = Math.ceil((metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) * ratio);
+    return {
+      width: Math.round(kColumns * cellWidth / ratio),
+      height: Math.round(kRows * cellHeight / ratio),
+    };
+  };
+  // The largest font size, in half pixels, whose grid fits the box by that measure: found by
+  // proportion, then stepped to the largest that fits.
+  const fontSizeFor = (box) => {
+    const fits = (size) => {
+      const grid = gridSize(size);
+      return grid.width <= box.clientWidth && grid.height <= box.clientHeight;
+    };
+    const atSixteen = gridSize(16);
+    const scale = Math.min(box.clientWidth / atSixteen.width, box.clientHeight / atSixteen.height);
+    let size = Math.max(kSmallestFontSize, Math.floor(16 * scale * 2) / 2);
+    while (size > kSmallestFontSize && !fits(size)) size -= 0.5;
+    while (fits(size + 0.5)) size += 0.5;
+    return size;
+  };
+
   // The page's terminals, the workbench's and VENTRIK's (web/ventrik.js): 80x25 cells in the
   // PC's colours. The canvas renderer draws box-drawing glyphs joined cell to cell and needs no
   // inline styles (the page's Content-Security-Policy allows none); it is loaded before open()
@@ -152,8 +193,8 @@
       cols: kColumns,
       rows: kRows,
       scrollback: 0,
-      fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
-      fontSize: 16,
+      fontFamily: kFontFamily,
+      fontSize: into.clientWidth > 0 ? fontSizeFor(into) : 16,
       lineHeight: 1,
       letterSpacing: 0,
       cursorBlink: true,
@@ -167,18 +208,16 @@
     shown.loadAddon(canvasAddon);
     shown.open(into);
     rasteriseBeforeDrawing(canvasAddon);
-    // The grid scales with its box: the largest font size whose 80x25 cells fit. Cells take
-    // whole device pixels, so the size found by proportion is stepped down until the grid fits.
+    // The grid scales with its box: the largest font size whose 80x25 cells fit, as measured,
+    // and smaller should the emulator's cells turn out larger than measured.
     const fitGrid = () => {
       const screenElement = shown.element && shown.element.querySelector('.xterm-screen');
       if (!screenElement || into.clientWidth === 0) return;
       const fits = () => screenElement.offsetWidth <= into.clientWidth &&
         screenElement.offsetHeight <= into.clientHeight;
-      const scale = Math.min(into.clientWidth / (screenElement.offsetWidth || 1),
-        into.clientHeight / (screenElement.offsetHeight || 1));
-      let size = Math.max(6, Math.floor(shown.options.fontSize * scale * 2) / 2);
+      let size = fontSizeFor(into);
       shown.options.fontSize = size;
-      while (!fits() && size > 6) {
+      while (!fits() && size > kSmallestFontSize) {
         size -= 0.5;
         shown.options.fontSize = size;
       }
@@ -186,25 +225,17 @@
     new ResizeObserver(() => fitGrid()).observe(into);
     return shown;
   };
+  // The workbench's terminal. The emulator's scripts come after this one, so that the module
+  // starts while they are read: the terminal opens once they have run, and what the workbench
+  // writes before then waits for it.
   const host = document.getElementById('workbench');
-  const term = openTerminal(host);
-
+  let term = null;
+  let unshown = [];
   let cursorVisible = true;
   let bells = 0;
-  term.onBell(() => ++bells);
-  const followCursorMode = (final, visible) =>
-    term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
-      if (params.some((param) => param === 25)) cursorVisible = visible;
-      return false;  // xterm.js acts on the mode as well
-    });
-  followCursorMode('h', true);
-  followCursorMode('l', false);
+  const focusScreen = () => term?.focus();
 
-  // A click or a selection anywhere on the grid leaves the keys with the workbench.
-  host.addEventListener('mouseup', () => setTimeout(() => term.focus(), 0), true);
-
-  // ---- Keys and pastes: the bytes xterm.js sends, kept until the workbench takes them.
-
+  // Keys and pastes: the bytes xterm.js sends, kept until the workbench takes them.
   const encoder = new TextEncoder();
   let input = [];
   let wake = null;
@@ -212,21 +243,49 @@
     input.push(bytes);
     if (wake) wake();
   };
-  // Composed (NFC) here, so that a letter and its combining accent are one character.
-  term.onData((data) => queueInput(encoder.encode(data.normalize('NFC'))));
-  term.onBinary((data) => queueInput(storedToBytes(data)));
 
-  // Keys the browser would take for itself (Ctrl-S, F1, F5, Tab, Ctrl-C) are the workbench's
-  // while the page has the focus: xterm.js sends them and cancels the browser's action. Two
-  // are given back: Ctrl-C while text is selected copies it, and the paste shortcuts paste.
-  term.attachCustomKeyEventHandler((event) => {
-    if (event.type !== 'keydown') return true;
-    const key = event.key.toLowerCase();
-    if (event.ctrlKey && !event.altKey && key === 'c' && term.hasSelection()) return false;
-    if (event.ctrlKey && !event.altKey && key === 'v') return false;
-    if (event.shiftKey && event.key === 'Insert') return false;
-    return true;
-  });
+  // The first frame's time is marked for the benchmarks (bench/web_bench.mjs).
+  const show = (bytes) => {
+    if (performance.getEntriesByName('kovadrin-first-frame').length === 0)
+      term.write(bytes, () => requestAnimationFrame(() => performance.mark('kovadrin-first-frame')));
+    else
+      term.write(bytes);
+  };
+
+  const openWorkbenchTerminal = () => {
+    term = openTerminal(host);
+    term.onBell(() => ++bells);
+    const followCursorMode = (final, visible) =>
+      term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
+        if (params.some((param) => param === 25)) cursorVisible = visible;
+        return false;  // xterm.js acts on the mode as well
+      });
+    followCursorMode('h', true);
+    followCursorMode('l', false);
+
+    // A click or a selection anywhere on the grid leaves the keys with the workbench.
+    host.addEventListener('mouseup', () => setTimeout(focusScreen, 0), true);
+
+    // Composed (NFC) here, so that a letter and its combining accent are one character.
+    term.onData((data) => queueInput(encoder.encode(data.normalize('NFC'))));
+    term.onBinary((data) => queueInput(storedToBytes(data)));
+
+    // Keys the browser would take for itself (Ctrl-S, F1, F5, Tab, Ctrl-C) are the workbench's
+    // while the page has the focus: xterm.js sends them and cancels the browser's action. Two
+    // are given back: Ctrl-C while text is selected copies it, and the paste shortcuts paste.
+    term.attachCustomKeyEventHandler((event) => {
+      if (event.type !== 'keydown') return true;
+      const key = event.key.toLowerCase();
+      if (event.ctrlKey && !event.altKey && key === 'c' && term.hasSelection()) return false;
+      if (event.ctrlKey && !event.altKey && key === 'v') return false;
+      if (event.shiftKey && event.key === 'Insert') return false;
+      return true;
+    });
+
+    if (unshown.length > 0) show(joinBytes(unshown));
+    unshown = [];
+    term.focus();
+  };
 
   // ---- The module.
 
@@ -236,21 +295,11 @@
   const page = {
     clockRate,
     write: (bytes) => {
-      // The first frame's time is marked for the benchmarks (bench/web_bench.mjs).
-      if (performance.getEntriesByName('kovadrin-first-frame').length === 0)
-        term.write(bytes, () => requestAnimationFrame(() => performance.mark('kovadrin-first-frame')));
-      else
-        term.write(bytes);
+      if (term) show(bytes);
+      else unshown.push(bytes);
     },
     takeInput: () => {
-      if (input.length === 0) return new Uint8Array(0);
-      const total = input.reduce((sum, bytes) => sum + bytes.length, 0);
-      const all = new Uint8Array(total);
-      let at = 0;
-      for (const bytes of input) {
-        all.set(bytes, at);
-        at += bytes.length;
-      }
+      const all = joinBytes(input);
       input = [];
       return all;
     },
@@ -320,7 +369,7 @@
     endedBox.hidden = true;
     faultBox.hidden = true;
     input = [];
-    term.reset();
+    term?.reset();
     cursorVisible = true;
     running = true;
     const loaded = createKovadrin({
@@ -342,7 +391,7 @@
       // whatever stopped it (a WebAssembly trap, an exception of the page's own calls).
       .then(([module]) => module.ccall('main', 'number', [], [], { async: true }))
       .catch((error) => showFault(String(error && error.message || error)));
-    term.focus();
+    focusScreen();
   };
   window.addEventListener('error', (event) => {
     if (running) showFault(String(event.message || event.error));
@@ -382,15 +431,15 @@
     } catch (error) {
       alert(`FILE.DAT could not be stored: ${error.message}`);
     }
-    term.focus();
+    focusScreen();
   });
   document.getElementById('save-letterhead').addEventListener('click', () => {
     withStoredFile(kLetterhead, (bytes) => download(bytes, kLetterhead, 'text/plain'));
-    term.focus();
+    focusScreen();
   });
   document.getElementById('download-printout').addEventListener('click', () => {
     withStoredFile(kPrintFile, (bytes) => download(bytes, kPrintFile, 'text/plain'));
-    term.focus();
+    focusScreen();
   });
   // The typeset copy of the latest printout, made when asked for (web/printout_pdf.js).
   const printCopy = async () => window.printoutPdf.make(loadFile(kPrintFile));
@@ -401,7 +450,7 @@
         else alert('Nothing has been printed yet.');
       })
       .catch((error) => alert(`${kPrintCopy} could not be made: ${error.message}`));
-    term.focus();
+    focusScreen();
   });
 
   const printoutBox = document.getElementById('printout');
@@ -426,12 +475,12 @@
   document.getElementById('show-printout').addEventListener('click', () => {
     if (printoutBox.hidden) showPrintout();
     printoutBox.hidden = !printoutBox.hidden;
-    term.focus();
+    focusScreen();
   });
   document.getElementById('print-printout').addEventListener('click', () => {
     if (showPrintout()) window.print();
     else alert('Nothing has been printed yet.');
-    term.focus();
+    focusScreen();
   });
 
   // ---- Automation, for tests and scripts.
@@ -478,15 +527,36 @@
   // For the page's other view (web/ventrik.js).
   window.kovadrinTerminals = { openTerminal, gridOf };
 
-  window.kovadrin = {
-    // The workbench's grid (see gridOf) and the bells rung so far.
-    screen: () => ({ ...gridOf(term, cursorVisible), bells }),
-    paste: (text) => term.paste(text),
-    // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
-    readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
-    writeFile: (name, bytes) => storeFile(name, bytes),
-    exited: () => exitCode,
+  // Offered once the terminal is open.
+  const offerAutomation = () => {
+    window.kovadrin = {
+      // The workbench's grid (see gridOf) and the bells rung so far.
+      screen: () => ({ ...gridOf(term, cursorVisible), bells }),
+      paste: (text) => term.paste(text),
+      // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
+      readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
+      writeFile: (name, bytes) => storeFile(name, bytes),
+      exited: () => exitCode,
+    };
   };
 
   start(seedLetterhead());
+
+  // The emulator's scripts run after this one; the terminal opens as soon as the last has run,
+  // before the page's later scripts (web/ventrik.js adds to window.kovadrin).
+  const emulatorScripts = ['xterm.js', 'addon-canvas.js']
+    .map((name) => document.querySelector(`script[src="${name}"]`));
+  const openWhenLoaded = () => {
+    openWorkbenchTerminal();
+    offerAutomation();
+  };
+  if (window.CanvasAddon) {
+    openWhenLoaded();
+  } else {
+    emulatorScripts[1].addEventListener('load', openWhenLoaded);
+    for (const script of emulatorScripts) {
+      script.addEventListener('error',
+        () => showFault(`the terminal emulator (${script.src}) could not be loaded.`));
+    }
+  }
 })();

@@ -61,6 +61,36 @@ const readStored = async (page, name) =>
 
 const kSample = readFileSync(join(kSourceDir, 'data', 'FILE.DAT'));
 
+// Prepares a page whose request for `file` is answered 1.5 s late, and which records in
+// window.scriptsRun the order in which the page's scripts set the globals `watched` ('module':
+// the workbench's WebAssembly module is instantiated).
+const holdingBack = (file, watched) => async (opening) => {
+  await opening.setRequestInterception(true);
+  opening.on('request', (request) => {
+    if (request.url().endsWith(`/${file}`)) setTimeout(() => request.continue(), 1500);
+    else request.continue();
+  });
+  await opening.evaluateOnNewDocument((names) => {
+    window.scriptsRun = [];
+    for (const name of names) {
+      let value;
+      Object.defineProperty(window, name, {
+        configurable: true,
+        get: () => value,
+        set: (given) => {
+          window.scriptsRun.push(name);
+          value = given;
+        },
+      });
+    }
+    const { instantiate } = WebAssembly;
+    WebAssembly.instantiate = (...given) => instantiate(...given).then((instance) => {
+      if (names.includes('module')) window.scriptsRun.push('module');
+      return instance;
+    });
+  }, watched);
+};
+
 // Ctrl-S, Tab, F1, F5 and Ctrl-C, which the browser would take for itself, reach the workbench
 // (Ctrl-C with a mouse selection copies it).
 async function keysTheBrowserWouldTake(page) {
@@ -224,32 +254,31 @@ describe('the page in the browser', () => {
 
   test('the workbench starts when the early script arrives after the others', async () => {
     const { page } = await freshWorkbench({
-      beforeLoad: async (opening) => {
-        await opening.setRequestInterception(true);
-        opening.on('request', (request) => {
-          if (request.url().endsWith('/kovadrin-boot.js')) setTimeout(() => request.continue(), 1500);
-          else request.continue();
-        });
-        // Records the order in which the scripts set their objects.
-        await opening.evaluateOnNewDocument(() => {
-          window.scriptsRun = [];
-          for (const name of ['kovadrin', 'kovadrinBoot']) {
-            let value;
-            Object.defineProperty(window, name, {
-              configurable: true,
-              get: () => value,
-              set: (given) => {
-                window.scriptsRun.push(name);
-                value = given;
-              },
-            });
-          }
-        });
-      },
+      beforeLoad: holdingBack('kovadrin-boot.js', ['kovadrin', 'kovadrinBoot']),
     });
     await waitForMainMenu(page);
     assert.deepEqual(await page.evaluate(() => window.scriptsRun), ['kovadrin', 'kovadrinBoot']);
   });
+
+  test('the workbench runs while the emulator is read, and its first screen is shown whole',
+    async () => {
+      const firstScreen = async (options) => {
+        const { page } = await freshWorkbench({ clock: 1, ...options });
+        await page.waitForFunction(
+          () => performance.getEntriesByName('kovadrin-first-frame').length > 0,
+          { timeout: 10000 });
+        return { page, screen: await screenOf(page) };
+      };
+      const { screen: expected } = await firstScreen();
+      assert.ok(expected.rows.some((row) => row.trim() !== ''));
+      const { page, screen } = await firstScreen({
+        beforeLoad: holdingBack('xterm.js', ['module', 'Terminal', 'kovadrin']),
+      });
+      assert.deepEqual(await page.evaluate(() => window.scriptsRun),
+        ['module', 'Terminal', 'kovadrin']);
+      for (const part of ['rows', 'fg', 'bg', 'blink', 'cursor'])
+        assert.deepEqual(screen[part], expected[part], part);
+    });
 
   test('the first screen draws no glyph out of an atlas page it writes afterwards', async () => {
     // Counts, in each run of script, the canvases written with putImageData after being drawn

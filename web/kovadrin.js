@@ -226,10 +226,12 @@
     return shown;
   };
   // The workbench's terminal. The emulator's scripts come after this one, so that the module
-  // starts while they are read: the terminal opens once they have run, and what the workbench
-  // writes before then waits for it.
+  // starts while they are read. The terminal opens once they have run and the workbench has
+  // written its first screen (which waits until then), so that the first frame drawn is that
+  // screen's.
   const host = document.getElementById('workbench');
   let term = null;
+  let hasEmulator = false;
   let unshown = [];
   let cursorVisible = true;
   let bells = 0;
@@ -282,9 +284,17 @@
       return true;
     });
 
-    if (unshown.length > 0) show(joinBytes(unshown));
+    show(joinBytes(unshown));
     unshown = [];
     term.focus();
+    window.kovadrin = automation;
+  };
+  const openWhenShown = () => {
+    if (!term && hasEmulator && unshown.length > 0) openWorkbenchTerminal();
+  };
+  const emulatorLoaded = () => {
+    hasEmulator = true;
+    openWhenShown();
   };
 
   // ---- The module.
@@ -295,8 +305,12 @@
   const page = {
     clockRate,
     write: (bytes) => {
-      if (term) show(bytes);
-      else unshown.push(bytes);
+      if (term) {
+        show(bytes);
+      } else {
+        unshown.push(bytes);
+        openWhenShown();
+      }
     },
     takeInput: () => {
       const all = joinBytes(input);
@@ -524,39 +538,27 @@
       },
     };
   };
-  // For the page's other view (web/ventrik.js).
-  window.kovadrinTerminals = { openTerminal, gridOf };
-
-  // Offered once the terminal is open.
-  const offerAutomation = () => {
-    window.kovadrin = {
-      // The workbench's grid (see gridOf) and the bells rung so far.
-      screen: () => ({ ...gridOf(term, cursorVisible), bells }),
-      paste: (text) => term.paste(text),
-      // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
-      readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
-      writeFile: (name, bytes) => storeFile(name, bytes),
-      exited: () => exitCode,
-    };
+  // For tests and scripts, offered as window.kovadrin once the workbench's screen shows
+  // (web/ventrik.js adds the other view's parts).
+  const automation = {
+    // The workbench's grid (see gridOf) and the bells rung so far.
+    screen: () => ({ ...gridOf(term, cursorVisible), bells }),
+    paste: (text) => term.paste(text),
+    // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
+    readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
+    writeFile: (name, bytes) => storeFile(name, bytes),
+    exited: () => exitCode,
   };
+  // For the page's other view (web/ventrik.js).
+  window.kovadrinTerminals = { openTerminal, gridOf, automation };
 
   start(seedLetterhead());
 
-  // The emulator's scripts run after this one; the terminal opens as soon as the last has run,
-  // before the page's later scripts (web/ventrik.js adds to window.kovadrin).
-  const emulatorScripts = ['xterm.js', 'addon-canvas.js']
-    .map((name) => document.querySelector(`script[src="${name}"]`));
-  const openWhenLoaded = () => {
-    openWorkbenchTerminal();
-    offerAutomation();
-  };
-  if (window.CanvasAddon) {
-    openWhenLoaded();
-  } else {
-    emulatorScripts[1].addEventListener('load', openWhenLoaded);
-    for (const script of emulatorScripts) {
-      script.addEventListener('error',
-        () => showFault(`the terminal emulator (${script.src}) could not be loaded.`));
-    }
+  // The emulator's scripts run after this one.
+  for (const name of ['xterm.js', 'addon-canvas.js']) {
+    document.querySelector(`script[src="${name}"]`).addEventListener('error',
+      () => showFault(`the terminal emulator (${name}) could not be loaded.`));
   }
+  if (window.CanvasAddon) emulatorLoaded();
+  else document.querySelector('script[src="addon-canvas.js"]').addEventListener('load', emulatorLoaded);
 })();

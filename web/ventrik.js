@@ -227,7 +227,7 @@
 
   // ---- Automation: window.kovadrin gains the VENTRIK view.
 
-  Object.assign(window.kovadrin, {
+  Object.assign(window.kovadrinTerminals.automation, {
     // Counts the bytes (or a Blob) as a file of that name picked in the view; resolves to
     // {lines, statements} once the screen shows them, or null when it could not be read.
     ventrik: (name, bytes) => {

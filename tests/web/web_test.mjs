@@ -254,31 +254,36 @@ describe('the page in the browser', () => {
 
   test('the workbench starts when the early script arrives after the others', async () => {
     const { page } = await freshWorkbench({
-      beforeLoad: holdingBack('kovadrin-boot.js', ['kovadrin', 'kovadrinBoot']),
+      beforeLoad: holdingBack('kovadrin-boot.js', ['kovadrinTerminals', 'kovadrinBoot']),
     });
     await waitForMainMenu(page);
-    assert.deepEqual(await page.evaluate(() => window.scriptsRun), ['kovadrin', 'kovadrinBoot']);
+    assert.deepEqual(await page.evaluate(() => window.scriptsRun),
+      ['kovadrinTerminals', 'kovadrinBoot']);
   });
 
-  test('the workbench runs while the emulator is read, and its first screen is shown whole',
-    async () => {
-      const firstScreen = async (options) => {
-        const { page } = await freshWorkbench({ clock: 1, ...options });
-        await page.waitForFunction(
-          () => performance.getEntriesByName('kovadrin-first-frame').length > 0,
-          { timeout: 10000 });
-        return { page, screen: await screenOf(page) };
-      };
-      const { screen: expected } = await firstScreen();
-      assert.ok(expected.rows.some((row) => row.trim() !== ''));
+  test('the terminal opens with the workbench\'s first screen, whichever of the module and ' +
+    'the emulator comes first', async () => {
+    const firstScreen = async (options) => {
+      const { page } = await freshWorkbench({ clock: 1, ...options });
+      await page.waitForFunction(
+        () => performance.getEntriesByName('kovadrin-first-frame').length > 0,
+        { timeout: 10000 });
+      return { page, screen: await screenOf(page) };
+    };
+    const { screen: expected } = await firstScreen();
+    assert.ok(expected.rows.some((row) => row.trim() !== ''));
+    for (const [late, order] of [
+      ['xterm.js', ['module', 'Terminal', 'kovadrin']],
+      ['KOVADRIN.wasm', ['Terminal', 'module', 'kovadrin']],
+    ]) {
       const { page, screen } = await firstScreen({
-        beforeLoad: holdingBack('xterm.js', ['module', 'Terminal', 'kovadrin']),
+        beforeLoad: holdingBack(late, ['module', 'Terminal', 'kovadrin']),
       });
-      assert.deepEqual(await page.evaluate(() => window.scriptsRun),
-        ['module', 'Terminal', 'kovadrin']);
+      assert.deepEqual(await page.evaluate(() => window.scriptsRun), order, late);
       for (const part of ['rows', 'fg', 'bg', 'blink', 'cursor'])
-        assert.deepEqual(screen[part], expected[part], part);
-    });
+        assert.deepEqual(screen[part], expected[part], `${late} late: ${part}`);
+    }
+  });
 
   test('the first screen draws no glyph out of an atlas page it writes afterwards', async () => {
     // Counts, in each run of script, the canvases written with putImageData after being drawn

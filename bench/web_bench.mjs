@@ -11,7 +11,12 @@ import {
   kSiteDir, openWorkbench, startBrowser, waitForMainMenu, waitForText,
 } from '../tests/web/browser.mjs';
 
-const kLoads = 5;
+const kLoads = 20;
+// Headless chromium sets up each new window's own interface (its tool bar's web pages, in a
+// renderer of their own) in the first second or so; a page load measured then shares the
+// processors with that work. Each load is measured both straight after its window opens and
+// once that work is done.
+const kWindowSettles = 1000;
 const kKeys = 200;
 const kIdleSeconds = 10;
 
@@ -24,19 +29,26 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 const session = await startBrowser();
 try {
-  // Page load to the first frame of the workbench drawn, each load in a fresh context.
-  const firstFrames = [];
-  for (let load = 0; load < kLoads; ++load) {
+  // Page load to the first frame of the workbench drawn, each load in a fresh context, the
+  // two ways taken in turns.
+  const firstFrames = { settled: [], straight: [] };
+  for (let load = 0; load < 2 * kLoads; ++load) {
+    const settled = load % 2 === 0;
     const context = await session.browser.createBrowserContext();
-    const { page } = await openWorkbench(session, { context, clock: 1 });
+    const beforeLoad = settled ? () => new Promise((done) => setTimeout(done, kWindowSettles))
+      : null;
+    const { page } = await openWorkbench(session, { context, clock: 1, beforeLoad });
     await page.waitForFunction(
       () => performance.getEntriesByName('kovadrin-first-frame').length > 0);
-    firstFrames.push(await page.evaluate(
+    firstFrames[settled ? 'settled' : 'straight'].push(await page.evaluate(
       () => performance.getEntriesByName('kovadrin-first-frame')[0].startTime));
     await context.close();
   }
-  console.log(`first frame after load: median ${median(firstFrames).toFixed(1)} ms, ` +
-    `best ${Math.min(...firstFrames).toFixed(1)} ms (${kLoads} loads)`);
+  const frameTimes = (times) =>
+    `median ${median(times).toFixed(1)} ms, best ${Math.min(...times).toFixed(1)} ms`;
+  console.log(`first frame after load: ${frameTimes(firstFrames.settled)} once the new window ` +
+    `has settled; ${frameTimes(firstFrames.straight)} straight after it opens ` +
+    `(${kLoads} loads each)`);
 
   // The bytes of every file the page fetched.
   const paths = (urls) => [...new Set(urls.map((url) => new URL(url, 'http://x').pathname))]

@@ -163,7 +163,8 @@
     const metrics = measuring.measureText('W');
     const ratio = window.devicePixelRatio || 1;
     const cellWidth = Math.floor(metrics.width * ratio);
-    const cellHeight = Math.ceil((metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) * ratio);
+    const lineBox = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+    const cellHeight = Math.ceil(lineBox * ratio);
     return {
       width: Math.round(kColumns * cellWidth / ratio),
       height: Math.round(kRows * cellHeight / ratio),
@@ -185,10 +186,11 @@
   };
 
   // The page's terminals, the workbench's and VENTRIK's (web/ventrik.js): 80x25 cells in the
-  // PC's colours. The canvas renderer draws box-drawing glyphs joined cell to cell and needs no
-  // inline styles (the page's Content-Security-Policy allows none); it is loaded before open()
-  // so that the default renderer never starts.
-  const openTerminal = (into) => {
+  // PC's colours, sized for the box they will be shown in. The canvas renderer draws
+  // box-drawing glyphs joined cell to cell and needs no inline styles (the page's
+  // Content-Security-Policy allows none); it is loaded before open() so that the default
+  // renderer never starts.
+  const newTerminal = (into) => {
     const shown = new Terminal({
       cols: kColumns,
       rows: kRows,
@@ -206,6 +208,10 @@
     });
     const canvasAddon = new CanvasAddon.CanvasAddon();
     shown.loadAddon(canvasAddon);
+    return { shown, canvasAddon };
+  };
+  // Shows a terminal in its box.
+  const showTerminal = ({ shown, canvasAddon }, into) => {
     shown.open(into);
     rasteriseBeforeDrawing(canvasAddon);
     // The grid scales with its box: the largest font size whose 80x25 cells fit, as measured,
@@ -225,10 +231,11 @@
     new ResizeObserver(() => fitGrid()).observe(into);
     return shown;
   };
+  const openTerminal = (into) => showTerminal(newTerminal(into), into);
   // The workbench's terminal. The emulator's scripts come after this one, so that the module
-  // starts while they are read. The terminal opens once they have run and the workbench has
-  // written its first screen (which waits until then), so that the first frame drawn is that
-  // screen's.
+  // starts while they are read. The terminal is made once they have run and the workbench has
+  // written its first screen (which waits until then), and shown once it holds that screen, so
+  // that the first frame drawn is the workbench's.
   const host = document.getElementById('workbench');
   let term = null;
   let hasEmulator = false;
@@ -246,16 +253,22 @@
     if (wake) wake();
   };
 
-  // The first frame's time is marked for the benchmarks (bench/web_bench.mjs).
-  const show = (bytes) => {
-    if (performance.getEntriesByName('kovadrin-first-frame').length === 0)
-      term.write(bytes, () => requestAnimationFrame(() => performance.mark('kovadrin-first-frame')));
-    else
-      term.write(bytes);
+  // Writes to the terminal; `then` is called once it holds the bytes. The first frame's time
+  // is marked for the benchmarks (bench/web_bench.mjs).
+  const show = (bytes, then = null) => {
+    if (performance.getEntriesByName('kovadrin-first-frame').length === 0) {
+      term.write(bytes, () => {
+        then?.();
+        requestAnimationFrame(() => performance.mark('kovadrin-first-frame'));
+      });
+    } else {
+      term.write(bytes, then || undefined);
+    }
   };
 
   const openWorkbenchTerminal = () => {
-    term = openTerminal(host);
+    const made = newTerminal(host);
+    term = made.shown;
     term.onBell(() => ++bells);
     const followCursorMode = (final, visible) =>
       term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
@@ -284,10 +297,12 @@
       return true;
     });
 
-    show(joinBytes(unshown));
+    show(joinBytes(unshown), () => {
+      showTerminal(made, host);
+      term.focus();
+      window.kovadrin = automation;
+    });
     unshown = [];
-    term.focus();
-    window.kovadrin = automation;
   };
   const openWhenShown = () => {
     if (!term && hasEmulator && unshown.length > 0) openWorkbenchTerminal();
@@ -559,6 +574,10 @@
     document.querySelector(`script[src="${name}"]`).addEventListener('error',
       () => showFault(`the terminal emulator (${name}) could not be loaded.`));
   }
-  if (window.CanvasAddon) emulatorLoaded();
-  else document.querySelector('script[src="addon-canvas.js"]').addEventListener('load', emulatorLoaded);
+  if (window.CanvasAddon) {
+    emulatorLoaded();
+  } else {
+    document.querySelector('script[src="addon-canvas.js"]')
+      .addEventListener('load', emulatorLoaded);
+  }
 })();

@@ -285,6 +285,25 @@ describe('the page in the browser', () => {
     }
   });
 
+  test('an emulator that cannot be loaded is reported in the page', async () => {
+    const context = await chromium.session.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().endsWith('/addon-canvas.js')) request.abort();
+        else request.continue();
+      });
+      await page.goto(chromium.session.address);
+      await page.waitForFunction(() => !document.getElementById('fault').hidden,
+        { timeout: 10000 });
+      assert.match(await page.$eval('#fault', (element) => element.textContent),
+        /terminal emulator \(addon-canvas\.js\) could not be loaded/);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the first screen draws no glyph out of an atlas page it writes afterwards', async () => {
     // Counts, in each run of script, the canvases written with putImageData after being drawn
     // out of with drawImage in the same run (each such write makes the browser copy the

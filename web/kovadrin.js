@@ -229,6 +229,18 @@
       }
     };
     new ResizeObserver(() => fitGrid()).observe(into);
+    // Chromium sends the compositor a fresh copy of the (empty, transparent) selection layer
+    // with every frame, a cursor blink's too, while that canvas keeps the size it had when it
+    // was first shown; once resized after that, only a changed layer is sent. The terminal
+    // opens at its fitted size and is not resized, so the layer is resized, and set back, in
+    // the frame after the first.
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const layer = into.querySelector('.xterm-selection-layer');
+      if (!layer) return;
+      const { width } = layer;
+      layer.width = width + 1;
+      layer.width = width;
+    }));
     return shown;
   };
   const openTerminal = (into) => showTerminal(newTerminal(into), into);

@@ -396,28 +396,30 @@ struct ChunkWalk {
 // the comment's underscores. A walk with nothing left is left as it is.
 template <Isa kIsa>
 [[gnu::always_inline]] inline void WalkStretch(ChunkWalk& walk, const ChunkMasks& masks) {
-  // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit 0
-  // and runs up through the bits below `rest`, which are all ones.
-  bool unusedCarry = false;
-  const std::uint64_t armingE =
-      StopsAfterStarts(masks.r & walk.rest, masks.e & walk.rest, walk.rArmed, unusedCarry);
+  // An e arms when an r came after the previous e; only e disarms r. Adding the r bits to the
+  // complement of the e bits carries each r up to the next e, whose bit the carry sets. The carry
+  // enters at bit 0 when an r is pending and runs up through the bits below `rest`, which are all
+  // ones: wherever a carry comes in, an r is pending.
+  const std::uint64_t eBits = masks.e & walk.rest;
+  bool rPendingAtEnd = false;
+  const std::uint64_t sum = AddWithCarry(~eBits, masks.r & walk.rest, walk.rArmed, rPendingAtEnd);
+  const std::uint64_t armingE = sum & eBits;
   // The first m with e armed, or the first apostrophe, starts a comment.
   const std::uint64_t mAllowed =
       (walk.rest & (std::uint64_t{0} - walk.eArmed)) | (std::uint64_t{0} - LowestBit(armingE));
   const std::uint64_t start = LowestBit((masks.m & mAllowed) | (masks.apostrophe & walk.rest));
-  const std::uint64_t segment = walk.rest & (start - 1);  // all the rest when no comment starts
-  walk.outside |= segment;
-  // r is armed when the last of the r and e bits is an r: the r bits then form the greater
-  // number; with neither (the only way the two are equal) it stays as it was. Bitwise rather than
-  // logical operators: no branches on such unpredictable conditions.
-  const std::uint64_t rBits = masks.r & segment;
-  const std::uint64_t eBits = masks.e & segment;
-  walk.rArmed = (rBits > eBits) | (walk.rArmed & (rBits == eBits));
-  walk.eArmed = ((masks.m & start) == 0) & (walk.eArmed | ((armingE & segment) != 0));
+  const std::uint64_t beforeStart = start - 1;  // all ones when no comment starts
+  walk.outside |= walk.rest & beforeStart;
+  // Bitwise rather than logical operators: no branches on such unpredictable conditions.
+  walk.eArmed = ((masks.m & start) == 0) & (walk.eArmed | ((armingE & beforeStart) != 0));
   if (start == 0) {
+    walk.rArmed = rPendingAtEnd;
     walk.rest = 0;
     return;
   }
+  // The comment's first byte is neither r nor e, so its bit of the sum is clear only where a
+  // carry came in.
+  walk.rArmed = (sum & start) == 0;
   // Mostly the comment ends at the next line end, with no underscore before it.
   const std::uint64_t after = std::uint64_t{0} - (start << 1);
   std::uint64_t end = LowestBit(masks.lineEnd & after);

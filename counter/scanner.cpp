@@ -410,8 +410,11 @@ template <Isa kIsa>
   const std::uint64_t start = LowestBit((masks.m & mAllowed) | (masks.apostrophe & walk.rest));
   const std::uint64_t beforeStart = start - 1;  // all ones when no comment starts
   walk.outside |= walk.rest & beforeStart;
-  // Bitwise rather than logical operators: no branches on such unpredictable conditions.
-  walk.eArmed = ((masks.m & start) == 0) & (walk.eArmed | ((armingE & beforeStart) != 0));
+  // e is armed at the stretch's end when it was from the start or an arming e lies before the
+  // comment's first byte (never an e itself), which is where the m it allows begin; but not after
+  // an m started the comment. Bitwise rather than logical operators: no branches on such
+  // unpredictable conditions.
+  walk.eArmed = ((masks.m & start) == 0) & ((mAllowed & (beforeStart | start)) != 0);
   if (start == 0) {
     walk.rArmed = rPendingAtEnd;
     walk.rest = 0;

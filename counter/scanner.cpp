@@ -89,11 +89,6 @@ inline std::uint64_t EndOfFileBytes(const unsigned char* bytes) {
   return endOfFile;
 }
 
-// Adding this to a case-folded 7-bit byte moves a to z to the bottom of the signed byte range,
-// below kPastMovedLetters, and every other byte above it.
-constexpr char kMoveLetters = static_cast<char>(0x80 - 'a');
-constexpr char kPastMovedLetters = static_cast<char>(0x80 - 'a' + 'z' + 1 - 0x100);
-
 // Plain 64-bit code for any processor: a table gives each byte its classes, eight bytes make a row
 // of eight class bytes, and turning the 8 x 8 byte matrix of a chunk's rows on its side gives one
 // mask per class.
@@ -117,6 +112,11 @@ constexpr char kPastMovedLetters = static_cast<char>(0x80 - 'a' + 'z' + 1 - 0x10
 }
 
 #ifdef COUNTER_HAS_X86_KERNELS
+
+// Adding this to a case-folded 7-bit byte moves a to z to the bottom of the signed byte range,
+// below kPastMovedLetters, and every other byte above it.
+constexpr char kMoveLetters = static_cast<char>(0x80 - 'a');
+constexpr char kPastMovedLetters = static_cast<char>(0x80 - 'a' + 'z' + 1 - 0x100);
 
 // Letters among 16 case-folded 7-bit bytes: moved so that a to z land at the bottom of the
 // signed range, where one compare finds them.

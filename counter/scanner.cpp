@@ -126,27 +126,36 @@ inline __m128i LettersSse2(__m128i folded) {
 }
 
 [[gnu::always_inline]] inline ChunkMasks ClassifySse2(const unsigned char* bytes) {
-  ChunkMasks masks;
-  std::uint64_t letters = 0;
+  __m128i low[4];
+  __m128i folded[4];
   __m128i endOfFile = _mm_setzero_si128();
   for (int part = 0; part < 4; ++part) {
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    const __m128i low = _mm_and_si128(raw, _mm_set1_epi8(0x7F));
-    const __m128i folded = _mm_or_si128(low, _mm_set1_epi8(0x20));
-    const auto bits = [part](__m128i selected) {
-      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(selected))} << (16 * part);
-    };
-    const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    masks.lineEnd |= bits(equal(low, '\n'));
-    masks.colon |= bits(equal(low, ':'));
-    masks.apostrophe |= bits(equal(low, '\''));
-    masks.underscore |= bits(equal(low, '_'));
-    masks.r |= bits(equal(folded, 'r'));
-    masks.e |= bits(equal(folded, 'e'));
-    masks.m |= bits(equal(folded, 'm'));
-    letters |= bits(LettersSse2(folded));
-    endOfFile = _mm_or_si128(endOfFile, equal(raw, 26));
+    low[part] = _mm_and_si128(raw, _mm_set1_epi8(0x7F));
+    folded[part] = _mm_or_si128(low[part], _mm_set1_epi8(0x20));
+    endOfFile = _mm_or_si128(endOfFile, _mm_cmpeq_epi8(raw, _mm_set1_epi8(26)));
   }
+  // One class at a time, its four 16-bit pieces joined at once: fewer pieces wait in registers.
+  const auto join = [](auto selectPart) {
+    const auto bits = [&](int part) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(selectPart(part)));
+    };
+    const std::uint32_t lowHalf = bits(0) | bits(1) << 16;
+    const std::uint32_t highHalf = bits(2) | bits(3) << 16;
+    return std::uint64_t{highHalf} << 32 | lowHalf;
+  };
+  const auto equal = [&](const __m128i(&parts)[4], char c) {
+    return join([&](int part) { return _mm_cmpeq_epi8(parts[part], _mm_set1_epi8(c)); });
+  };
+  ChunkMasks masks;
+  masks.lineEnd = equal(low, '\n');
+  masks.colon = equal(low, ':');
+  masks.apostrophe = equal(low, '\'');
+  masks.underscore = equal(low, '_');
+  masks.r = equal(folded, 'r');
+  masks.e = equal(folded, 'e');
+  masks.m = equal(folded, 'm');
+  const std::uint64_t letters = join([&](int part) { return LettersSse2(folded[part]); });
   masks.countedLetter = letters & ~masks.r & ~masks.e;
   // Byte 26 is rare: its place is looked for only in a chunk that has one.
   if (_mm_movemask_epi8(endOfFile) != 0) [[unlikely]]

@@ -393,9 +393,10 @@ struct WalkState {
 // to a comment start (or the chunk's end) and on through that comment to its end. It carries the
 // course's r, e and comment depth through the chunk.
 struct ChunkWalk {
-  std::uint64_t rest;          // the bytes not yet looked at
-  std::uint64_t outside = 0;   // bytes outside comments (a comment's first byte is inside)
-  std::uint64_t lineEnds = 0;  // line ends that end a comment
+  std::uint64_t rest;  // the bytes not yet looked at
+  // Bytes outside comments (a comment's first byte is inside), and the line ends that end
+  // comments: they close a line as the line ends outside do, and are neither letters nor colons.
+  std::uint64_t outside = 0;
   std::uint64_t rArmed;
   std::uint64_t eArmed;
   std::uint64_t depth = 0;  // of a comment that runs on past the chunk
@@ -441,7 +442,7 @@ template <Isa kIsa>
     end = CommentEnd<kIsa>(masks, after, depth);
   }
   walk.depth |= depth;
-  walk.lineEnds |= end;
+  walk.outside |= end;
   walk.rest = ~((end << 1) - 1);
 }
 
@@ -453,19 +454,18 @@ template <Isa kIsa>
   if (state.commentDepth != 0) {
     walk.depth = state.commentDepth;
     const std::uint64_t end = CommentEnd<kIsa>(masks, ~std::uint64_t{0}, walk.depth);
-    walk.lineEnds = end;
+    walk.outside = end;
     walk.rest = ~((end << 1) - 1);
   }
   return walk;
 }
 
 // Ends the walk of a chunk: the course at its end, and the lines and colons it counted, once it
-// is known which bytes lie outside comments and which line ends close a line (outside, or ending
-// a comment).
+// is known which bytes lie outside comments and which line ends close a line.
 template <Isa kIsa>
 [[gnu::always_inline]] inline void EndWalk(WalkState& state, const ChunkMasks& masks,
                                            const ChunkWalk& walk) {
-  const std::uint64_t lineEnds = walk.lineEnds | (masks.lineEnd & walk.outside);
+  const std::uint64_t lineEnds = masks.lineEnd & walk.outside;
   const std::uint64_t letters = masks.countedLetter & walk.outside;
   state.counts.colons += BitCount<kIsa>(masks.colon & walk.outside);
   bool letterPending = false;

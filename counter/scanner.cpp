@@ -118,8 +118,7 @@ inline std::uint64_t EndOfFileBytes(const unsigned char* bytes) {
 constexpr char kMoveLetters = static_cast<char>(0x80 - 'a');
 constexpr char kPastMovedLetters = static_cast<char>(0x80 - 'a' + 'z' + 1 - 0x100);
 
-// Letters among 16 case-folded 7-bit bytes: moved so that a to z land at the bottom of the
-// signed range, where one compare finds them.
+// Letters among 16 case-folded 7-bit bytes, moved so that one compare finds them.
 inline __m128i LettersSse2(__m128i folded) {
   const __m128i moved = _mm_add_epi8(folded, _mm_set1_epi8(kMoveLetters));
   return _mm_cmplt_epi8(moved, _mm_set1_epi8(kPastMovedLetters));
@@ -175,7 +174,7 @@ inline __m128i LettersSse2(__m128i folded) {
   return JoinAvx2(_mm256_cmpeq_epi8(lowHalf, wanted), _mm256_cmpeq_epi8(highHalf, wanted));
 }
 
-// Letters among 32 case-folded 7-bit bytes, found as in LettersSse2.
+// Letters among 32 case-folded 7-bit bytes, moved so that one compare finds them.
 [[gnu::target("avx2")]] inline __m256i LettersAvx2(__m256i folded) {
   const __m256i moved = _mm256_add_epi8(folded, _mm256_set1_epi8(kMoveLetters));
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(kPastMovedLetters), moved);

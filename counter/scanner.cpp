@@ -82,6 +82,13 @@ inline void SwapFields(std::uint64_t& low, std::uint64_t& high) {
   low = newLow;
 }
 
+// The bytes 26 of a chunk that has one, byte by byte.
+inline std::uint64_t EndOfFileBytes(const unsigned char* bytes) {
+  std::uint64_t endOfFile = 0;
+  for (int i = 0; i < 64; ++i) endOfFile |= std::uint64_t{bytes[i] == 26} << i;
+  return endOfFile;
+}
+
 // Plain 64-bit code for any processor: a table gives each byte its classes, eight bytes make a row
 // of eight class bytes, and turning the 8 x 8 byte matrix of a chunk's rows on its side gives one
 // mask per class.
@@ -100,38 +107,58 @@ inline void SwapFields(std::uint64_t& low, std::uint64_t& high) {
   ChunkMasks masks{rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], 0};
   // Byte 26 is rare. Its mark leaves two class bits at its place, which the count clears with
   // everything after it. (The m is a counted letter too: only the first two classes tell.)
-  if ((marked & 0xFF) != 0) {
-    for (int i = 0; i < 64; ++i) masks.endOfFile |= std::uint64_t{bytes[i] == 26} << i;
-  }
+  if ((marked & 0xFF) != 0) masks.endOfFile = EndOfFileBytes(bytes);
   return masks;
 }
 
 #ifdef COUNTER_HAS_X86_KERNELS
 
+// Adding this to a case-folded 7-bit byte moves a to z to the bottom of the signed byte range,
+// below kPastMovedLetters, and every other byte above it.
+constexpr char kMoveLetters = static_cast<char>(0x80 - 'a');
+constexpr char kPastMovedLetters = static_cast<char>(0x80 - 'a' + 'z' + 1 - 0x100);
+
+// Letters among 16 case-folded 7-bit bytes, moved so that one compare finds them.
+inline __m128i LettersSse2(__m128i folded) {
+  const __m128i moved = _mm_add_epi8(folded, _mm_set1_epi8(kMoveLetters));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(kPastMovedLetters));
+}
+
 [[gnu::always_inline]] inline ChunkMasks ClassifySse2(const unsigned char* bytes) {
-  ChunkMasks masks;
+  __m128i low[4];
+  __m128i folded[4];
+  __m128i endOfFile = _mm_setzero_si128();
   for (int part = 0; part < 4; ++part) {
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    const __m128i low = _mm_and_si128(raw, _mm_set1_epi8(0x7F));
-    const __m128i folded = _mm_or_si128(low, _mm_set1_epi8(0x20));
-    const auto bits = [part](__m128i selected) {
-      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(selected))} << (16 * part);
-    };
-    const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i r = equal(folded, 'r');
-    const __m128i e = equal(folded, 'e');
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
-                                         _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
-    masks.lineEnd |= bits(equal(low, '\n'));
-    masks.colon |= bits(equal(low, ':'));
-    masks.apostrophe |= bits(equal(low, '\''));
-    masks.underscore |= bits(equal(low, '_'));
-    masks.r |= bits(r);
-    masks.e |= bits(e);
-    masks.m |= bits(equal(folded, 'm'));
-    masks.countedLetter |= bits(_mm_andnot_si128(_mm_or_si128(r, e), letter));
-    masks.endOfFile |= bits(equal(raw, 26));
+    low[part] = _mm_and_si128(raw, _mm_set1_epi8(0x7F));
+    folded[part] = _mm_or_si128(low[part], _mm_set1_epi8(0x20));
+    endOfFile = _mm_or_si128(endOfFile, _mm_cmpeq_epi8(raw, _mm_set1_epi8(26)));
   }
+  // One class at a time, its four 16-bit pieces joined at once: fewer pieces wait in registers.
+  const auto join = [](auto selectPart) {
+    const auto bits = [&](int part) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(selectPart(part)));
+    };
+    const std::uint32_t lowHalf = bits(0) | bits(1) << 16;
+    const std::uint32_t highHalf = bits(2) | bits(3) << 16;
+    return std::uint64_t{highHalf} << 32 | lowHalf;
+  };
+  const auto equal = [&](const __m128i(&parts)[4], char c) {
+    return join([&](int part) { return _mm_cmpeq_epi8(parts[part], _mm_set1_epi8(c)); });
+  };
+  ChunkMasks masks;
+  masks.lineEnd = equal(low, '\n');
+  masks.colon = equal(low, ':');
+  masks.apostrophe = equal(low, '\'');
+  masks.underscore = equal(low, '_');
+  masks.r = equal(folded, 'r');
+  masks.e = equal(folded, 'e');
+  masks.m = equal(folded, 'm');
+  const std::uint64_t letters = join([&](int part) { return LettersSse2(folded[part]); });
+  masks.countedLetter = letters & ~masks.r & ~masks.e;
+  // Byte 26 is rare: its place is looked for only in a chunk that has one.
+  if (_mm_movemask_epi8(endOfFile) != 0) [[unlikely]]
+    masks.endOfFile = EndOfFileBytes(bytes);
   return masks;
 }
 
@@ -147,13 +174,10 @@ inline void SwapFields(std::uint64_t& low, std::uint64_t& high) {
   return JoinAvx2(_mm256_cmpeq_epi8(lowHalf, wanted), _mm256_cmpeq_epi8(highHalf, wanted));
 }
 
-// The letters other than r and e among 32 case-folded bytes.
-[[gnu::target("avx2")]] inline __m256i CountedLettersAvx2(__m256i folded) {
-  const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(folded, _mm256_set1_epi8('a' - 1)),
-                                          _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), folded));
-  const __m256i rOrE = _mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('r')),
-                                       _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('e')));
-  return _mm256_andnot_si256(rOrE, letter);
+// Letters among 32 case-folded 7-bit bytes, moved so that one compare finds them.
+[[gnu::target("avx2")]] inline __m256i LettersAvx2(__m256i folded) {
+  const __m256i moved = _mm256_add_epi8(folded, _mm256_set1_epi8(kMoveLetters));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(kPastMovedLetters), moved);
 }
 
 [[gnu::target("avx2")]] inline ChunkMasks ClassifyAvx2(const unsigned char* bytes) {
@@ -173,8 +197,13 @@ inline void SwapFields(std::uint64_t& low, std::uint64_t& high) {
   masks.r = EqualAvx2(folded0, folded1, 'r');
   masks.e = EqualAvx2(folded0, folded1, 'e');
   masks.m = EqualAvx2(folded0, folded1, 'm');
-  masks.countedLetter = JoinAvx2(CountedLettersAvx2(folded0), CountedLettersAvx2(folded1));
-  masks.endOfFile = EqualAvx2(raw0, raw1, 26);
+  masks.countedLetter = JoinAvx2(LettersAvx2(folded0), LettersAvx2(folded1)) & ~masks.r & ~masks.e;
+  const __m256i endOfFileByte = _mm256_set1_epi8(26);
+  const __m256i endOfFile = _mm256_or_si256(_mm256_cmpeq_epi8(raw0, endOfFileByte),
+                                            _mm256_cmpeq_epi8(raw1, endOfFileByte));
+  if (!_mm256_testz_si256(endOfFile, endOfFile)) [[unlikely]] {
+    masks.endOfFile = EndOfFileBytes(bytes);
+  }
   return masks;
 }
 
@@ -340,13 +369,33 @@ template <Isa kIsa>
   return end;
 }
 
+// The course and counts as the kernels keep them while they count a block: each flag 0 or 1 in a
+// whole word, as the rules use it, so that a chunk costs no conversions.
+struct WalkState {
+  std::uint64_t rArmed;
+  std::uint64_t eArmed;
+  std::uint64_t hasLetter;
+  std::uint64_t commentDepth;
+  SourceCounts counts;
+
+  // The course taken apart and put together whole (see ScanCourse).
+  static WalkState From(const ScanState& state) {
+    const auto& [rArmed, eArmed, hasLetter, commentDepth] = state.course;
+    return {rArmed, eArmed, hasLetter, commentDepth, state.counts};
+  }
+  ScanState Whole() const {
+    return {{rArmed != 0, eArmed != 0, hasLetter != 0, commentDepth}, counts};
+  }
+};
+
 // The walk through one chunk: comments carve it into stretches, each running outside comments up
 // to a comment start (or the chunk's end) and on through that comment to its end. It carries the
 // course's r, e and comment depth through the chunk.
 struct ChunkWalk {
-  std::uint64_t rest;          // the bytes not yet looked at
-  std::uint64_t outside = 0;   // bytes outside comments (a comment's first byte is inside)
-  std::uint64_t lineEnds = 0;  // line ends that end a comment
+  std::uint64_t rest;  // the bytes not yet looked at
+  // Bytes outside comments (a comment's first byte is inside), and the line ends that end
+  // comments: they close a line as the line ends outside do, and are neither letters nor colons.
+  std::uint64_t outside = 0;
   std::uint64_t rArmed;
   std::uint64_t eArmed;
   std::uint64_t depth = 0;  // of a comment that runs on past the chunk
@@ -356,100 +405,110 @@ struct ChunkWalk {
 // the comment's underscores. A walk with nothing left is left as it is.
 template <Isa kIsa>
 [[gnu::always_inline]] inline void WalkStretch(ChunkWalk& walk, const ChunkMasks& masks) {
-  // An e arms when an r came after the previous e; only e disarms r. The carry enters at bit 0
-  // and runs up through the bits below `rest`, which are all ones.
-  bool unusedCarry = false;
-  const std::uint64_t armingE =
-      StopsAfterStarts(masks.r & walk.rest, masks.e & walk.rest, walk.rArmed, unusedCarry);
+  // An e arms when an r came after the previous e; only e disarms r. Adding the r bits to the
+  // complement of the e bits carries each r up to the next e, whose bit the carry sets. The carry
+  // enters at bit 0 when an r is pending and runs up through the bits below `rest`, which are all
+  // ones: wherever a carry comes in, an r is pending.
+  const std::uint64_t eBits = masks.e & walk.rest;
+  bool rPendingAtEnd = false;
+  const std::uint64_t sum = AddWithCarry(~eBits, masks.r & walk.rest, walk.rArmed, rPendingAtEnd);
+  const std::uint64_t armingE = sum & eBits;
   // The first m with e armed, or the first apostrophe, starts a comment.
   const std::uint64_t mAllowed =
       (walk.rest & (std::uint64_t{0} - walk.eArmed)) | (std::uint64_t{0} - LowestBit(armingE));
   const std::uint64_t start = LowestBit((masks.m & mAllowed) | (masks.apostrophe & walk.rest));
-  const std::uint64_t segment = walk.rest & (start - 1);  // all the rest when no comment starts
-  walk.outside |= segment;
-  // r is armed when the last of the r and e bits is an r: the r bits then form the greater
-  // number. Bitwise rather than logical operators: no branches on such unpredictable conditions.
-  const std::uint64_t rBits = masks.r & segment;
-  const std::uint64_t eBits = masks.e & segment;
-  walk.rArmed = (rBits > eBits) | (walk.rArmed & ((rBits | eBits) == 0));
-  walk.eArmed = ((masks.m & start) == 0) & (walk.eArmed | ((armingE & segment) != 0));
+  const std::uint64_t beforeStart = start - 1;  // all ones when no comment starts
+  walk.outside |= walk.rest & beforeStart;
+  // e is armed at the stretch's end when it was from the start or an arming e lies before the
+  // comment's first byte (never an e itself), which is where the m it allows begin; but not after
+  // an m started the comment. Bitwise rather than logical operators: no branches on such
+  // unpredictable conditions.
+  walk.eArmed = ((masks.m & start) == 0) & ((mAllowed & (beforeStart | start)) != 0);
   if (start == 0) {
+    walk.rArmed = rPendingAtEnd;
     walk.rest = 0;
     return;
   }
+  // The comment's first byte is neither r nor e, so its bit of the sum is clear only where a
+  // carry came in.
+  walk.rArmed = (sum & start) == 0;
   // Mostly the comment ends at the next line end, with no underscore before it.
   const std::uint64_t after = std::uint64_t{0} - (start << 1);
   std::uint64_t end = LowestBit(masks.lineEnd & after);
-  std::uint64_t depth = end == 0 ? 1 : 0;
+  std::uint64_t depth = end == 0;
   if ((masks.underscore & after & (end - 1)) != 0) {
     depth = 1;
     end = CommentEnd<kIsa>(masks, after, depth);
   }
   walk.depth |= depth;
-  walk.lineEnds |= end;
+  walk.outside |= end;
   walk.rest = ~((end << 1) - 1);
 }
 
 // Starts the walk of a chunk from the course: a comment that runs on into the chunk is followed
 // first, and the rest of the chunk lies after it.
 template <Isa kIsa>
-[[gnu::always_inline]] inline ChunkWalk BeginWalk(const ScanCourse& course,
-                                                  const ChunkMasks& masks) {
-  // The course taken apart and put together whole (see ScanCourse); the letter is the count's.
-  [[maybe_unused]] const auto& [rArmed, eArmed, hasLetter, commentDepth] = course;
-  ChunkWalk walk{.rest = ~std::uint64_t{0}, .rArmed = rArmed, .eArmed = eArmed};
-  if (commentDepth != 0) {
-    walk.depth = commentDepth;
+[[gnu::always_inline]] inline ChunkWalk BeginWalk(const WalkState& state, const ChunkMasks& masks) {
+  ChunkWalk walk{.rest = ~std::uint64_t{0}, .rArmed = state.rArmed, .eArmed = state.eArmed};
+  if (state.commentDepth != 0) {
+    walk.depth = state.commentDepth;
     const std::uint64_t end = CommentEnd<kIsa>(masks, ~std::uint64_t{0}, walk.depth);
-    walk.lineEnds = end;
+    walk.outside = end;
     walk.rest = ~((end << 1) - 1);
   }
   return walk;
 }
 
 // Ends the walk of a chunk: the course at its end, and the lines and colons it counted, once it
-// is known which bytes lie outside comments and which line ends close a line (outside, or ending
-// a comment).
+// is known which bytes lie outside comments and which line ends close a line.
 template <Isa kIsa>
-[[gnu::always_inline]] inline void EndWalk(ScanState& state, const ChunkMasks& masks,
+[[gnu::always_inline]] inline void EndWalk(WalkState& state, const ChunkMasks& masks,
                                            const ChunkWalk& walk) {
-  const std::uint64_t lineEnds = walk.lineEnds | (masks.lineEnd & walk.outside);
+  const std::uint64_t lineEnds = masks.lineEnd & walk.outside;
   const std::uint64_t letters = masks.countedLetter & walk.outside;
   state.counts.colons += BitCount<kIsa>(masks.colon & walk.outside);
   bool letterPending = false;
-  const std::uint64_t counted =
-      StopsAfterStarts(letters, lineEnds, std::uint64_t{state.course.hasLetter}, letterPending);
+  const std::uint64_t counted = StopsAfterStarts(letters, lineEnds, state.hasLetter, letterPending);
   state.counts.lines += BitCount<kIsa>(counted);
-  state.course = {walk.rArmed != 0, walk.eArmed != 0, letterPending, walk.depth};
+  state.rArmed = walk.rArmed;
+  state.eArmed = walk.eArmed;
+  state.hasLetter = letterPending;
+  state.commentDepth = walk.depth;
 }
 
-// Runs the counting rules over one chunk. False once the end-of-file byte has been met.
+// Runs the counting rules over one chunk.
 template <Isa kIsa>
-[[gnu::always_inline]] inline bool CountChunk(ScanState& state, ChunkMasks masks) {
-  bool more = true;
-  if (masks.endOfFile != 0) {
-    const std::uint64_t before = LowestBit(masks.endOfFile) - 1;
-    masks.lineEnd &= before;
-    masks.colon &= before;
-    masks.apostrophe &= before;
-    masks.underscore &= before;
-    masks.r &= before;
-    masks.e &= before;
-    masks.m &= before;
-    masks.countedLetter &= before;
-    more = false;
-  }
-  ChunkWalk walk = BeginWalk<kIsa>(state.course, masks);
+[[gnu::always_inline]] inline void CountChunk(WalkState& state, const ChunkMasks& masks) {
+  ChunkWalk walk = BeginWalk<kIsa>(state, masks);
   while (walk.rest != 0) WalkStretch<kIsa>(walk, masks);
   EndWalk<kIsa>(state, masks, walk);
-  return more;
+}
+
+// Counts one chunk. False when it holds the end-of-file byte: then only the bytes before it count.
+template <Isa kIsa>
+[[gnu::always_inline]] inline bool CountChunkUpToEnd(WalkState& state, ChunkMasks masks) {
+  if (masks.endOfFile == 0) [[likely]] {
+    CountChunk<kIsa>(state, masks);
+    return true;
+  }
+  const std::uint64_t before = LowestBit(masks.endOfFile) - 1;
+  masks.lineEnd &= before;
+  masks.colon &= before;
+  masks.apostrophe &= before;
+  masks.underscore &= before;
+  masks.r &= before;
+  masks.e &= before;
+  masks.m &= before;
+  masks.countedLetter &= before;
+  CountChunk<kIsa>(state, masks);
+  return false;
 }
 
 // Counts the bytes that do not fill a whole chunk. Zero bytes change nothing, so they pad it.
-bool CountTail(ScanState& state, const unsigned char* bytes, std::size_t size) {
+bool CountTail(WalkState& state, const unsigned char* bytes, std::size_t size) {
   unsigned char chunk[64] = {};
   std::memcpy(chunk, bytes, size);
-  return CountChunk<Isa{}>(state, ClassifyPortable(chunk));
+  return CountChunkUpToEnd<Isa{}>(state, ClassifyPortable(chunk));
 }
 
 // The processor's own prefetcher does not run far enough ahead of the counting to keep the
@@ -468,15 +527,18 @@ using Classifier = ChunkMasks (*)(const unsigned char*);
 template <Classifier kClassify, Isa kIsa>
 [[gnu::always_inline]] inline bool CountChunkByChunk(ScanState& shared, const unsigned char* bytes,
                                                      std::size_t size) {
-  ScanState state = shared;
+  WalkState state = WalkState::From(shared);
   std::size_t done = 0;
   bool more = true;
-  for (; more && done + 64 <= size; done += 64) {
+  for (; done + 64 <= size; done += 64) {
     FetchAhead(bytes + done);
-    more = CountChunk<kIsa>(state, kClassify(bytes + done));
+    if (!CountChunkUpToEnd<kIsa>(state, kClassify(bytes + done))) [[unlikely]] {
+      more = false;
+      break;
+    }
   }
   if (more && done < size) more = CountTail(state, bytes + done, size - done);
-  shared = state;
+  shared = state.Whole();
   return more;
 }
 

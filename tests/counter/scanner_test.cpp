@@ -12,8 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
-#include <fstream>
-#include <future>
 #include <new>
 #include <ostream>
 #include <random>
@@ -318,24 +316,27 @@ TEST(ScanSource, JoinsPartsThroughWindowsOfManyPieces) {
   }
 }
 
-// Kills the first process that the given one starts, the given time after it appears. True once
-// killed.
-bool KillFirstChild(pid_t parent, std::chrono::milliseconds delay, const std::atomic<bool>& stop) {
-  const std::string children =
-      "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-  while (!stop) {
-    std::ifstream list(children);
-    pid_t child = 0;
-    if (list >> child && child > 0) {
-      std::this_thread::sleep_for(delay);
-      return kill(child, SIGKILL) == 0;
-    }
+// What the second process of a split scan did, in pages both processes see.
+struct HelperRecord {
+  std::atomic<bool> counting{false};
+  std::atomic<bool> killed{false};
+};
+
+HelperRecord* helperRecord = nullptr;
+pid_t scanningProcess = 0;  // the test's own: a counter called in any other is the helper's
+int killHelperAtCall = 0;   // the helper's call of its counter that kills it, from 1
+
+// Waits until the flag is set, or long enough to be sure it never will be.
+void AwaitFlag(const std::atomic<bool>& flag) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!flag && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
 }
 
-// The second process of a split scan is killed as it starts or while it scans: whatever parts
-// it took are scanned again by the first, and the counts stay exact.
+// The second process of a split scan is killed as it starts counting or midway through its part:
+// whatever parts it took are scanned again by the first, and the counts stay exact. The first
+// waits for the second to begin, so that the second always has a part to die in.
 TEST(ScanSource, AHelperKilledMidwayLeavesItsPartsToTheScan) {
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
@@ -345,15 +346,38 @@ TEST(ScanSource, AHelperKilledMidwayLeavesItsPartsToTheScan) {
   std::string file = RandomSource(random, 16 << 20);
   std::replace(file.begin(), file.end(), '\x1a', 'X');
   const SourceCounts expected = ReferenceScan(file);
-  for (const auto delay : {std::chrono::milliseconds(0), std::chrono::milliseconds(5)}) {
-    std::atomic<bool> scanned{false};
-    auto killed =
-        std::async(std::launch::async, KillFirstChild, getpid(), delay, std::cref(scanned));
-    EXPECT_EQ(ScanFile(file, {4096, ClassifyKernel::kPortable, 4096, 0}), expected)
-        << "killed after " << delay.count() << " ms";
-    scanned = true;
-    EXPECT_TRUE(killed.get()) << "the scan started no second process";
+  void* pages = mmap(nullptr, sizeof(HelperRecord), PROT_READ | PROT_WRITE,
+                     MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  scanningProcess = getpid();
+  const BlockCounter killedCount = [](ScanState& state, const unsigned char* bytes,
+                                      std::size_t size) {
+    static int helperCalls = 0;  // counted in the helper only, so each helper starts from 0
+    if (getpid() == scanningProcess) {
+      AwaitFlag(helperRecord->counting);
+    } else {
+      helperRecord->counting = true;
+      if (++helperCalls == killHelperAtCall) {
+        helperRecord->killed = true;
+        raise(SIGKILL);
+      }
+    }
+    return BlockCounterFor(ClassifyKernel::kPortable)(state, bytes, size);
+  };
+  // A part of this file is 65 windows of 4 KiB, one call each.
+  for (const int call : {1, 40}) {
+    helperRecord = new (pages) HelperRecord();
+    killHelperAtCall = call;
+    const int fd = memfd_create("killed", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    EXPECT_EQ(ScanSourceWith(fd, {4096, ClassifyKernel::kPortable, 4096, 0}, killedCount), expected)
+        << "killed at its call " << call;
+    close(fd);
+    EXPECT_TRUE(helperRecord->killed) << "the helper never made call " << call;
   }
+  munmap(pages, sizeof(HelperRecord));
 }
 
 // What the scans of a split file did, in pages both processes see.
@@ -374,14 +398,6 @@ constexpr int kWindowsInAPart = 4;
 int WindowOf(const unsigned char* bytes, std::size_t size) {
   const int highest = *std::max_element(bytes, bytes + size);
   return highest > 0xC0 ? highest - 0xC0 : 0;
-}
-
-// Waits until the flag is set, or long enough to be sure it never will be.
-void AwaitFlag(const std::atomic<bool>& flag) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!flag && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
 }
 
 // One process scans the first part, which holds byte 26, and the other the next part. The first

@@ -89,6 +89,24 @@ inline std::uint64_t EndOfFileBytes(const unsigned char* bytes) {
   return endOfFile;
 }
 
+// The masks of a chunk that a vector kernel sorts by comparing its bytes with characters: line
+// ends, colons, apostrophes and underscores among the 7-bit bytes, r, e and m among the
+// case-folded ones, and as counted letters the letters other than r and e. The kernel's
+// `compare` gives 64-bit masks: `Low(c)`, `Folded(c)` and `Letters()`; it finds byte 26 itself.
+template <typename Compare>
+[[gnu::always_inline]] inline ChunkMasks MasksByCompare(const Compare& compare) {
+  ChunkMasks masks;
+  masks.lineEnd = compare.Low('\n');
+  masks.colon = compare.Low(':');
+  masks.apostrophe = compare.Low('\'');
+  masks.underscore = compare.Low('_');
+  masks.r = compare.Folded('r');
+  masks.e = compare.Folded('e');
+  masks.m = compare.Folded('m');
+  masks.countedLetter = compare.Letters() & ~masks.r & ~masks.e;
+  return masks;
+}
+
 // Plain 64-bit code for any processor: a table gives each byte its classes, eight bytes make a row
 // of eight class bytes, and turning the 8 x 8 byte matrix of a chunk's rows on its side gives one
 // mask per class.
@@ -124,38 +142,41 @@ inline __m128i LettersSse2(__m128i folded) {
   return _mm_cmplt_epi8(moved, _mm_set1_epi8(kPastMovedLetters));
 }
 
-[[gnu::always_inline]] inline ChunkMasks ClassifySse2(const unsigned char* bytes) {
+// SSE2's compares over a chunk's four 16-byte parts. Each class's four pieces are joined at
+// once: fewer pieces wait in registers.
+struct Sse2Compare {
   __m128i low[4];
   __m128i folded[4];
-  __m128i endOfFile = _mm_setzero_si128();
-  for (int part = 0; part < 4; ++part) {
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    low[part] = _mm_and_si128(raw, _mm_set1_epi8(0x7F));
-    folded[part] = _mm_or_si128(low[part], _mm_set1_epi8(0x20));
-    endOfFile = _mm_or_si128(endOfFile, _mm_cmpeq_epi8(raw, _mm_set1_epi8(26)));
-  }
-  // One class at a time, its four 16-bit pieces joined at once: fewer pieces wait in registers.
-  const auto join = [](auto selectPart) {
+
+  template <typename SelectPart>
+  [[gnu::always_inline]] static std::uint64_t Join(SelectPart selectPart) {
     const auto bits = [&](int part) {
       return static_cast<std::uint32_t>(_mm_movemask_epi8(selectPart(part)));
     };
     const std::uint32_t lowHalf = bits(0) | bits(1) << 16;
     const std::uint32_t highHalf = bits(2) | bits(3) << 16;
     return std::uint64_t{highHalf} << 32 | lowHalf;
-  };
-  const auto equal = [&](const __m128i(&parts)[4], char c) {
-    return join([&](int part) { return _mm_cmpeq_epi8(parts[part], _mm_set1_epi8(c)); });
-  };
-  ChunkMasks masks;
-  masks.lineEnd = equal(low, '\n');
-  masks.colon = equal(low, ':');
-  masks.apostrophe = equal(low, '\'');
-  masks.underscore = equal(low, '_');
-  masks.r = equal(folded, 'r');
-  masks.e = equal(folded, 'e');
-  masks.m = equal(folded, 'm');
-  const std::uint64_t letters = join([&](int part) { return LettersSse2(folded[part]); });
-  masks.countedLetter = letters & ~masks.r & ~masks.e;
+  }
+  [[gnu::always_inline]] static std::uint64_t Equal(const __m128i (&parts)[4], char c) {
+    return Join([&](int part) { return _mm_cmpeq_epi8(parts[part], _mm_set1_epi8(c)); });
+  }
+  std::uint64_t Low(char c) const { return Equal(low, c); }
+  std::uint64_t Folded(char c) const { return Equal(folded, c); }
+  std::uint64_t Letters() const {
+    return Join([&](int part) { return LettersSse2(folded[part]); });
+  }
+};
+
+[[gnu::always_inline]] inline ChunkMasks ClassifySse2(const unsigned char* bytes) {
+  Sse2Compare compare;
+  __m128i endOfFile = _mm_setzero_si128();
+  for (int part = 0; part < 4; ++part) {
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    compare.low[part] = _mm_and_si128(raw, _mm_set1_epi8(0x7F));
+    compare.folded[part] = _mm_or_si128(compare.low[part], _mm_set1_epi8(0x20));
+    endOfFile = _mm_or_si128(endOfFile, _mm_cmpeq_epi8(raw, _mm_set1_epi8(26)));
+  }
+  ChunkMasks masks = MasksByCompare(compare);
   // Byte 26 is rare: its place is looked for only in a chunk that has one.
   if (_mm_movemask_epi8(endOfFile) != 0) [[unlikely]]
     masks.endOfFile = EndOfFileBytes(bytes);
@@ -180,24 +201,30 @@ inline __m128i LettersSse2(__m128i folded) {
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(kPastMovedLetters), moved);
 }
 
+// AVX2's compares over a chunk's two 32-byte halves.
+struct Avx2Compare {
+  __m256i low0, low1, folded0, folded1;
+
+  [[gnu::target("avx2")]] std::uint64_t Low(char c) const { return EqualAvx2(low0, low1, c); }
+  [[gnu::target("avx2")]] std::uint64_t Folded(char c) const {
+    return EqualAvx2(folded0, folded1, c);
+  }
+  [[gnu::target("avx2")]] std::uint64_t Letters() const {
+    return JoinAvx2(LettersAvx2(folded0), LettersAvx2(folded1));
+  }
+};
+
 [[gnu::target("avx2")]] inline ChunkMasks ClassifyAvx2(const unsigned char* bytes) {
   const __m256i raw0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   const __m256i raw1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
   const __m256i sevenBits = _mm256_set1_epi8(0x7F);
-  const __m256i low0 = _mm256_and_si256(raw0, sevenBits);
-  const __m256i low1 = _mm256_and_si256(raw1, sevenBits);
   const __m256i caseBit = _mm256_set1_epi8(0x20);
-  const __m256i folded0 = _mm256_or_si256(low0, caseBit);
-  const __m256i folded1 = _mm256_or_si256(low1, caseBit);
-  ChunkMasks masks;
-  masks.lineEnd = EqualAvx2(low0, low1, '\n');
-  masks.colon = EqualAvx2(low0, low1, ':');
-  masks.apostrophe = EqualAvx2(low0, low1, '\'');
-  masks.underscore = EqualAvx2(low0, low1, '_');
-  masks.r = EqualAvx2(folded0, folded1, 'r');
-  masks.e = EqualAvx2(folded0, folded1, 'e');
-  masks.m = EqualAvx2(folded0, folded1, 'm');
-  masks.countedLetter = JoinAvx2(LettersAvx2(folded0), LettersAvx2(folded1)) & ~masks.r & ~masks.e;
+  Avx2Compare compare;
+  compare.low0 = _mm256_and_si256(raw0, sevenBits);
+  compare.low1 = _mm256_and_si256(raw1, sevenBits);
+  compare.folded0 = _mm256_or_si256(compare.low0, caseBit);
+  compare.folded1 = _mm256_or_si256(compare.low1, caseBit);
+  ChunkMasks masks = MasksByCompare(compare);
   const __m256i endOfFileByte = _mm256_set1_epi8(26);
   const __m256i endOfFile = _mm256_or_si256(_mm256_cmpeq_epi8(raw0, endOfFileByte),
                                             _mm256_cmpeq_epi8(raw1, endOfFileByte));
@@ -207,22 +234,40 @@ inline __m128i LettersSse2(__m128i folded) {
   return masks;
 }
 
+// AVX-512's compares over a whole chunk.
+struct Avx512Compare {
+  __m512i low, folded;
+
+  [[gnu::target("avx512bw")]] std::uint64_t Low(char c) const {
+    return _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8(c));
+  }
+  [[gnu::target("avx512bw")]] std::uint64_t Folded(char c) const {
+    return _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8(c));
+  }
+  [[gnu::target("avx512bw")]] std::uint64_t Letters() const {
+    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(folded, _mm512_set1_epi8('a')),
+                                  _mm512_set1_epi8(26));
+  }
+};
+
 [[gnu::target("avx512bw")]] inline ChunkMasks ClassifyAvx512(const unsigned char* bytes) {
   const __m512i raw = _mm512_loadu_si512(bytes);
-  const __m512i low = _mm512_and_si512(raw, _mm512_set1_epi8(0x7F));
-  const __m512i folded = _mm512_or_si512(low, _mm512_set1_epi8(0x20));
-  ChunkMasks masks;
-  masks.lineEnd = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('\n'));
-  masks.colon = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8(':'));
-  masks.apostrophe = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('\''));
-  masks.underscore = _mm512_cmpeq_epi8_mask(low, _mm512_set1_epi8('_'));
-  masks.r = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('r'));
-  masks.e = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('e'));
-  masks.m = _mm512_cmpeq_epi8_mask(folded, _mm512_set1_epi8('m'));
-  const std::uint64_t letter =
-      _mm512_cmplt_epu8_mask(_mm512_sub_epi8(folded, _mm512_set1_epi8('a')), _mm512_set1_epi8(26));
-  masks.countedLetter = letter & ~masks.r & ~masks.e;
+  Avx512Compare compare;
+  compare.low = _mm512_and_si512(raw, _mm512_set1_epi8(0x7F));
+  compare.folded = _mm512_or_si512(compare.low, _mm512_set1_epi8(0x20));
+  ChunkMasks masks = MasksByCompare(compare);
   masks.endOfFile = _mm512_cmpeq_epi8_mask(raw, _mm512_set1_epi8(26));
+  return masks;
+}
+
+#endif
+
+#ifdef COUNTER_HAS_SIMD128_KERNEL
+
+[[gnu::always_inline]] inline ChunkMasks ClassifySimd128(const unsigned char* bytes) {
+  const Simd128Compare compare(bytes);
+  ChunkMasks masks = MasksByCompare(compare);
+  masks.endOfFile = compare.EndOfFile();
   return masks;
 }
 
@@ -240,36 +285,36 @@ inline std::uint64_t MaskNeon(uint8x16_t q0, uint8x16_t q1, uint8x16_t q2, uint8
   return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(sum, sum)), 0);
 }
 
-ChunkMasks ClassifyNeon(const unsigned char* bytes) {
-  uint8x16_t raw[4];
+// NEON's compares over a chunk's four 16-byte parts.
+struct NeonCompare {
   uint8x16_t low[4];
   uint8x16_t folded[4];
+
+  static std::uint64_t Equal(const uint8x16_t (&parts)[4], std::uint8_t c) {
+    const uint8x16_t wanted = vdupq_n_u8(c);
+    return MaskNeon(vceqq_u8(parts[0], wanted), vceqq_u8(parts[1], wanted),
+                    vceqq_u8(parts[2], wanted), vceqq_u8(parts[3], wanted));
+  }
+  std::uint64_t Low(char c) const { return Equal(low, static_cast<std::uint8_t>(c)); }
+  std::uint64_t Folded(char c) const { return Equal(folded, static_cast<std::uint8_t>(c)); }
+  std::uint64_t Letters() const {
+    const auto letters = [&](int part) {
+      return vcltq_u8(vsubq_u8(folded[part], vdupq_n_u8('a')), vdupq_n_u8(26));
+    };
+    return MaskNeon(letters(0), letters(1), letters(2), letters(3));
+  }
+};
+
+ChunkMasks ClassifyNeon(const unsigned char* bytes) {
+  uint8x16_t raw[4];
+  NeonCompare compare;
   for (int part = 0; part < 4; ++part) {
     raw[part] = vld1q_u8(bytes + 16 * part);
-    low[part] = vandq_u8(raw[part], vdupq_n_u8(0x7F));
-    folded[part] = vorrq_u8(low[part], vdupq_n_u8(0x20));
+    compare.low[part] = vandq_u8(raw[part], vdupq_n_u8(0x7F));
+    compare.folded[part] = vorrq_u8(compare.low[part], vdupq_n_u8(0x20));
   }
-  const auto equal = [](const uint8x16_t(&v)[4], std::uint8_t c) {
-    const uint8x16_t wanted = vdupq_n_u8(c);
-    return MaskNeon(vceqq_u8(v[0], wanted), vceqq_u8(v[1], wanted), vceqq_u8(v[2], wanted),
-                    vceqq_u8(v[3], wanted));
-  };
-  const auto counted = [&](int part) {
-    const uint8x16_t letter = vcltq_u8(vsubq_u8(folded[part], vdupq_n_u8('a')), vdupq_n_u8(26));
-    const uint8x16_t rOrE =
-        vorrq_u8(vceqq_u8(folded[part], vdupq_n_u8('r')), vceqq_u8(folded[part], vdupq_n_u8('e')));
-    return vbicq_u8(letter, rOrE);
-  };
-  ChunkMasks masks;
-  masks.lineEnd = equal(low, '\n');
-  masks.colon = equal(low, ':');
-  masks.apostrophe = equal(low, '\'');
-  masks.underscore = equal(low, '_');
-  masks.r = equal(folded, 'r');
-  masks.e = equal(folded, 'e');
-  masks.m = equal(folded, 'm');
-  masks.countedLetter = MaskNeon(counted(0), counted(1), counted(2), counted(3));
-  masks.endOfFile = equal(raw, 26);
+  ChunkMasks masks = MasksByCompare(compare);
+  masks.endOfFile = NeonCompare::Equal(raw, 26);
   return masks;
 }
 
@@ -559,7 +604,7 @@ COUNTER_KERNEL(Avx512, ClassifyAvx512, (Isa{true, true}), gnu::target("avx512bw,
 COUNTER_KERNEL(Neon, ClassifyNeon, (Isa{false, true}), )
 #endif
 #ifdef COUNTER_HAS_SIMD128_KERNEL
-COUNTER_KERNEL(Simd128, ClassifySimd128<ChunkMasks>, (Isa{false, true}), )
+COUNTER_KERNEL(Simd128, ClassifySimd128, (Isa{false, true}), )
 #endif
 #undef COUNTER_KERNEL
 

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -142,4 +143,21 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
   }
   if (character) text += character->Cp437Code();
   return text;
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string json = "\"";
+  for (const char byte : utf8) {
+    if (byte == '"' || byte == '\\') {
+      json += '\\';
+      json += byte;
+    } else if (static_cast<unsigned char>(byte) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
+      json += escape;
+    } else {
+      json += byte;
+    }
+  }
+  return json + '"';
 }

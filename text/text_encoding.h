@@ -55,3 +55,6 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding);
 inline std::string ReadText(std::string_view bytes, TextEncoding locale) {
   return DecodeText(bytes, EncodingOfBytes(bytes, locale));
 }
+
+// UTF-8 text as a JSON string: in quotes, with quotes, backslashes and control bytes escaped.
+std::string JsonString(std::string_view utf8);

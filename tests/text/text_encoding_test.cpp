@@ -126,3 +126,17 @@ TEST(DecodeText, BytesThatAreNotUtf8BecomeOneQuestionMarkEach) {
 }
 
 }  // namespace
+
+TEST(JsonString, EscapesQuotesBackslashesAndControlBytesOnly) {
+  const struct {
+    std::string_view text;
+    std::string_view json;
+  } kCases[] = {
+      {"", R"("")"},
+      {R"(say "hi")", R"("say \"hi\"")"},
+      {R"(C:\DOS)", R"("C:\\DOS")"},
+      {"\x01\t\n\x1f ", R"("\u0001\u0009\u000a\u001f ")"},
+      {"\xe2\x94\x8c\x7f", "\"\xe2\x94\x8c\x7f\""},  // UTF-8 and DEL pass as they are
+  };
+  for (const auto& c : kCases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+}

@@ -1,7 +1,8 @@
 #include "screen_json.h"
 
-#include <cstdio>
 #include <sstream>
+
+#include "text/text_encoding.h"
 
 namespace {
 
@@ -9,23 +10,6 @@ namespace {
 int PcColor(int ansi) {
   if (ansi < 0) return ansi;
   return (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi >> 2) & 1);
-}
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace

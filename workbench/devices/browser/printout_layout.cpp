@@ -35,20 +35,7 @@ void AppendNumber(std::string& json, float number) {
 void AppendText(std::string& json, std::string_view cp437Text) {
   std::string utf8;
   for (const char code : cp437Text) AppendGlyph(utf8, static_cast<std::uint8_t>(code));
-  json += '"';
-  for (const char byte : utf8) {
-    if (byte == '"' || byte == '\\') {
-      json += '\\';
-      json += byte;
-    } else if (static_cast<unsigned char>(byte) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
-      json += escape;
-    } else {
-      json += byte;
-    }
-  }
-  json += '"';
+  json += JsonString(utf8);
 }
 
 std::string LayoutJson(const TypesetPages& typeset) {

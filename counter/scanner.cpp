@@ -522,6 +522,11 @@ template <Isa kIsa>
 }
 
 // Runs the counting rules over one chunk.
+//
+// In real source, whether a comment runs into a chunk or starts in it is close to a coin toss, so
+// the walk's branches are mispredicted about once a chunk: that costs as much as sorting the
+// chunk's bytes. A branch-free walk is still slower. Each chunk would then wait for the previous
+// chunk's comments to be followed to their ends, and that takes longer than the mispredictions.
 template <Isa kIsa>
 [[gnu::always_inline]] inline void CountChunk(WalkState& state, const ChunkMasks& masks) {
   ChunkWalk walk = BeginWalk<kIsa>(state, masks);

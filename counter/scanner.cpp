@@ -404,6 +404,13 @@ template <Isa kIsa>
   std::uint64_t rank = depth;
   std::uint64_t end = NthBit<kIsa>(ends, rank);
   auto beforeEnd = BitCount<kIsa>(underscores & (end - 1));
+  // Without pdep, a second guess taken at once is cheaper than the mispredicted test of whether
+  // it is needed. (With it, the guess's latency costs more.)
+  if constexpr (!kIsa.bmi2) {
+    rank = depth + beforeEnd;
+    end = NthBit<kIsa>(ends, rank);
+    beforeEnd = BitCount<kIsa>(underscores & (end - 1));
+  }
   while (depth + beforeEnd != rank) {
     rank = depth + beforeEnd;
     end = NthBit<kIsa>(ends, rank);

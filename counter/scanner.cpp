@@ -454,7 +454,7 @@ struct ChunkWalk {
 };
 
 // Walks one stretch, with no branch on what it holds but whether a comment starts and, rarely,
-// the comment's underscores. A walk with nothing left is left as it is.
+// the comment's underscores. Taken only while bytes are left: with none, e's arming would be lost.
 template <Isa kIsa>
 [[gnu::always_inline]] inline void WalkStretch(ChunkWalk& walk, const ChunkMasks& masks) {
   // An e arms when an r came after the previous e; only e disarms r. Adding the r bits to the

@@ -125,8 +125,6 @@ TEST(DecodeText, BytesThatAreNotUtf8BecomeOneQuestionMarkEach) {
   EXPECT_EQ(DecodeText("a\x81\xc3z", kCp437), "a\x81\xc3z");
 }
 
-}  // namespace
-
 TEST(JsonString, EscapesQuotesBackslashesAndControlBytesOnly) {
   const struct {
     std::string_view text;
@@ -140,3 +138,5 @@ TEST(JsonString, EscapesQuotesBackslashesAndControlBytesOnly) {
   };
   for (const auto& c : kCases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }
+
+}  // namespace

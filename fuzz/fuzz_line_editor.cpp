@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/console/console.h"
 #include "model/failure/failure.h"
 #include "model/input/line_editor.h"
-#include "model/ports/console.h"
 #include "screens/entry/entry.h"
 
 namespace {

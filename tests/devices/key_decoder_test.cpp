@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 
 namespace {
 

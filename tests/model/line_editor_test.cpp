@@ -4,8 +4,8 @@
 
 #include "fakes.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
 #include "model/input/number_reader.h"
+#include "model/ports/keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/ports/today_string.h"
+#include "model/console/today_string.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "test_bench.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/driver.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
 #include "model/letterhead/letterhead_form.h"
+#include "model/ports/keys.h"
 #include "screens/letterhead/centring.h"
 #include "test_bench.h"
 

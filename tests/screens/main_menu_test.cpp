@@ -7,7 +7,7 @@
 
 #include "app/driver.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "screens/error_trap/error_trap.h"
 #include "test_bench.h"
 

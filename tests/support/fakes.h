@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/console/console.h"
 #include "model/failure/failure.h"
-#include "model/ports/console.h"
 
 // Thrown by the scripted keyboard when a run waits for a key after its script is used up.
 struct ScriptEnded {};

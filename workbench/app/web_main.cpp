@@ -6,8 +6,8 @@
 #include "devices/browser/browser_files.h"
 #include "devices/browser/browser_terminal.h"
 #include "devices/browser/page_calls.h"
+#include "model/console/console.h"
 #include "model/output/encoded_printer.h"
-#include "model/ports/console.h"
 #include "state/workbench.h"
 #include "text/text_encoding.h"
 

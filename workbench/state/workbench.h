@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/console/console.h"
 #include "model/equation/quantities.h"
-#include "model/ports/console.h"
 
 // What the report screen keeps between visits.
 struct ReportState {

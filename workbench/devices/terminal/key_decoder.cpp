@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "text/grapheme.h"
 #include "text/text_encoding.h"
 

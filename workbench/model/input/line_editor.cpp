@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
 #include "model/input/number_reader.h"
 #include "model/output/print_text.h"
+#include "model/ports/keys.h"
 
 namespace {
 

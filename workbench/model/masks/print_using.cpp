@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/failure/failure.h"
-#include "model/masks/decimal_digits.h"
+#include "model/output/decimal_digits.h"
 
 namespace {
 

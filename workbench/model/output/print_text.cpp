@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "model/masks/decimal_digits.h"
+#include "model/output/decimal_digits.h"
 
 namespace {
 

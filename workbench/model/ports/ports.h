@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 
 // The workbench reaches the keyboard, the clock, the printer and its directory only through these
 // ports, so tests can put scripted or faulty ones in their place.

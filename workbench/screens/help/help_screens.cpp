@@ -5,8 +5,8 @@
 
 #include "model/failure/failure.h"
 #include "model/failure/location_numbers.h"
-#include "model/input/keys.h"
 #include "model/output/print_text.h"
+#include "model/ports/keys.h"
 #include "model/screen/palette.h"
 #include "model/screen/screen_text.h"
 #include "screens/entry/entry.h"

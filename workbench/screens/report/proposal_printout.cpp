@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "model/console/today_string.h"
 #include "model/equation/software_equation.h"
 #include "model/masks/print_using.h"
 #include "model/output/printer.h"
-#include "model/ports/today_string.h"
 #include "screens/letterhead/centring.h"
 
 namespace {

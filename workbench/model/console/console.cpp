@@ -1,4 +1,4 @@
-#include "model/ports/console.h"
+#include "model/console/console.h"
 
 std::string PollKey(Console& console) {
   return console.keyboard.PollKey().text;

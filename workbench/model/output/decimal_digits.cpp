@@ -1,4 +1,4 @@
-#include "model/masks/decimal_digits.h"
+#include "model/output/decimal_digits.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,17 +1,9 @@
 #include "devices/browser/browser_files.h"
 
-#include <cstddef>
 #include <utility>
 
 #include "devices/browser/page_calls.h"
 #include "model/failure/failure.h"
-
-namespace {
-
-// As on disk, reading stops after this many bytes: a letterhead is far smaller.
-constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
-
-}  // namespace
 
 FileContents BrowserDirectory::ReadLetterheadBytes() {
   return page::ReadFile(kBrowserLetterheadName, kMostBytesRead);

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string_view>
+
+#include "devices/terminal/paste_mode.h"
 
 namespace {
 
@@ -55,8 +58,11 @@ void Wake() {
 // stopped reading must not hold the handler). Only write(), poll() and tcsetattr(): safe in a
 // signal handler.
 void HandBack() {
-  char text[96] = "\x1b[?2026l\x1b[?2004l\x1b[0m\x1b[";
-  std::size_t length = 22;
+  char text[96];
+  std::size_t length = 0;
+  for (const std::string_view part :
+       {std::string_view("\x1b[?2026l"), paste_mode::kOff, std::string_view("\x1b[0m\x1b[")})
+    for (const char byte : part) text[length++] = byte;
   char digits[12];
   std::size_t count = 0;
   for (int row = gExitRow; count == 0 || row > 0; row /= 10)

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,12 @@ struct FileContents {
 // The directory the workbench was started in, which keeps the letterhead file FILE.DAT.
 class DirectoryPort {
  public:
+  // Reading FILE.DAT stops after this many bytes, whatever the file is: a letterhead is far
+  // smaller.
+  static constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
+
   virtual ~DirectoryPort() = default;
-  // The bytes of FILE.DAT, as many as the port reads of it. A missing file fails with 53.
+  // The bytes of FILE.DAT, at most kMostBytesRead of them. A missing file fails with 53.
   virtual FileContents ReadLetterheadBytes() = 0;
   // Replaces FILE.DAT with these bytes whole, or raises the failure and keeps the old file.
   virtual void ReplaceLetterheadBytes(std::string_view bytes) = 0;

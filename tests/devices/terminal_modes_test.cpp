@@ -18,6 +18,7 @@
 #include "model/screen/screen.h"
 #include "scoped_term.h"
 #include "tcsetattr_fault.h"
+#include "terminal_session.h"
 
 namespace {
 
@@ -70,11 +71,6 @@ class PseudoTerminal {
   int controller_ = -1;
   int device_ = -1;
 };
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
 
 const std::string kFrameBegin = "\x1b[?2026h";
 const std::string kFrameEnd = "\x1b[?2026l";

@@ -9,6 +9,7 @@
 #include "model/screen/palette.h"
 #include "model/screen/screen_text.h"
 #include "screens/entry/entry.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -166,18 +167,19 @@ Step MainMenuPrompt(Workbench& wb) {
 
 void DrawBox(Screen& screen, int top, int left, int width, int height, int foreground,
              int background) {
+  using namespace cp437_box;
   Location location(location_number::kStartUpState);
   screen.SetColor(foreground, background);
   screen.Locate(top, left);
-  PrintText(screen, {"\xDA" + std::string(width, '\xC4') + "\xBF"});
+  PrintText(screen, {kTopLeft + std::string(width, kHorizontal) + kTopRight});
   for (int row = top + 1; row <= top + height; ++row) {
     screen.Locate(row, left);
-    PrintText(screen, {"\xB3"});
+    PrintText(screen, {std::string(1, kVertical)});
     screen.Locate(row, left + width + 1);
-    PrintText(screen, {"\xB3"});
+    PrintText(screen, {std::string(1, kVertical)});
   }
   screen.Locate(top + height + 1, left);
-  PrintText(screen, {"\xC0" + std::string(width, '\xC4') + "\xD9"});
+  PrintText(screen, {kBottomLeft + std::string(width, kHorizontal) + kBottomRight});
   for (int row = top + 1; row <= top + height; ++row) {
     screen.Locate(row, left + 1);
     PrintText(screen, {std::string(width, ' ')});

@@ -13,6 +13,20 @@
 
 namespace {
 
+// A start-up after a run begins from the start values again, not from the last run's.
+TEST(StartUp, SetsTheStartValues) {
+  TestBench bench;
+  bench.wb.quantities = Quantities{1.5f, 0.5f, 3, 200, 9000};
+  bench.wb.LanguageName = "COBOL";
+  StartUp(bench.wb);
+  EXPECT_EQ(bench.wb.quantities.LanguageConstant, 8.1f);
+  EXPECT_EQ(bench.wb.quantities.Efficiency, 0.34f);
+  EXPECT_EQ(bench.wb.quantities.People, 1);
+  EXPECT_EQ(bench.wb.quantities.ProjectHours, 1);
+  EXPECT_EQ(bench.wb.quantities.SourceStatements, 600);
+  EXPECT_EQ(bench.wb.LanguageName, "");
+}
+
 TEST(StartUp, WritesTitleBottomLineAndSplashThenWaits20Seconds) {
   TestBench bench;
   StartUp(bench.wb);

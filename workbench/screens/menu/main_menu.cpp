@@ -73,11 +73,7 @@ void StartUp(Workbench& wb) {
   Screen& screen = wb.console.screen;
   {
     Location location(location_number::kStartUpState);
-    wb.quantities.LanguageConstant = 8.1f;
-    wb.quantities.Efficiency = 0.34f;
-    wb.quantities.People = 1;
-    wb.quantities.ProjectHours = 1;
-    wb.quantities.SourceStatements = 600;
+    wb.quantities = Quantities{};  // the values the workbench starts with
     wb.LanguageName.clear();
     wb.LanguageDescription.clear();
   }

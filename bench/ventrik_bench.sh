@@ -16,7 +16,7 @@ size_mib=${1:-256}
 runs=${2:-5}
 
 build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKIT_TESTS=ON >/dev/null
 cmake --build "$build" --target VENTRIK scan_kernel_bench -j2 >/dev/null
 ventrik=$PWD/$build/bin/VENTRIK
 mapfile -t kernels < <("$build"/bench/scan_kernel_bench --kernels)

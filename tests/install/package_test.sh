@@ -80,6 +80,19 @@ zcat "$work/tree/usr/share/doc/kovadrin/changelog.gz" 2>/dev/null |
   head -n 1 | grep -qF "kovadrin ($(field Version))" ||
   fail "the changelog's latest entry is not version $(field Version)"
 
+# The copyright file, in Debian's machine-readable format, grants the MIT licence of LICENSE to
+# every file: its licence paragraph is LICENSE's text below the copyright line.
+copyright=$work/tree/usr/share/doc/kovadrin/copyright
+head -n 1 "$copyright" |
+  grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+awk '/^Files:/ { files = $2 } /^License:/ && files == "*" { print $2; exit }' "$copyright" |
+  grep -qx MIT || fail "the copyright file grants no MIT licence to every file"
+awk 'BEGIN { RS = "" } /^License: MIT\n/ { print }' "$copyright" | tail -n +2 |
+  sed 's/^ //; s/^\.$//' >"$work/granted"
+tail -n +5 "$source/LICENSE" | cmp -s - "$work/granted" ||
+  fail "the copyright file's licence is not LICENSE's: $(diff <(tail -n +5 "$source/LICENSE") "$work/granted")"
+
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
   fail "lintian finds errors: $(grep -v '^running with root' "$work/lintian.log")"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times VENTRIK against `wc -l` and `cat > /dev/null` on one large generated BASIC file, with a
 # warm cache, in both ways the system may hold the file's pages; reports the median of several
 # runs taken in turns, and VENTRIK's peak resident memory. Goals: VENTRIK as chosen by default at

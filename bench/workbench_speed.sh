@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds KOVADRIN as scripts/run.sh does and measures it through a pseudo-terminal: first frame,
 # key-to-screen latency, terminal bytes per key and per redraw, peak memory, idle CPU
 # (about 45 seconds: the splash, the measured keys, then 10 s idle).

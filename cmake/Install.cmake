@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the kit like any Unix program: the two executables with their lower-case links in
 # bin/, their manual pages in share/man/man1/ and the sample letterhead in share/kovadrin/.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds for arm64 with Debian's cross compiler, and runs what was built (test discovery, the
 # tests) under qemu-user with the arm64 system libraries.
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKIT_COUNTER_ONLY=ON

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the workbench when needed and starts it in the current directory. Only what the build
 # needs is installed, and only when missing; the build is a release build of its own
 # (build-release/, as in the README's install), apart from the tests' build/.

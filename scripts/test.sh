@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test: once in a normal build (with the web page in a real
 # browser against it), once under AddressSanitizer and UndefinedBehaviorSanitizer; VENTRIK's
 # scanner tests also as arm64 builds them, under qemu-user, and as WebAssembly, under node; then

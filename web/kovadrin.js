@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the KOVADRIN WebAssembly module: the terminal emulator that shows it, the
 // keys and pastes it reads, its clock, and its files in the browser's storage. The module
 // reaches all of these through Module.page (see workbench/devices/browser/page_calls.cpp).

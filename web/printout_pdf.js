@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPT1.PDF, the typeset copy of the latest printout, made in the page as the terminal program
 // makes its own: the workbench's code lays the printout out (LatestPrintoutLayout, in the
 // WebAssembly module) and jsPDF draws the lines in DejaVu Sans Mono, embedded with the glyphs

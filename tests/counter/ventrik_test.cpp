@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real VENTRIK and compares every byte it writes to standard output.
 
 #include <fcntl.h>

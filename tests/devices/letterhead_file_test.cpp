@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>

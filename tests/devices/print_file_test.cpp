@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/printing/print_file.h"
 
 #include <fcntl.h>

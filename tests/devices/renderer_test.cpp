@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/renderer.h"
 
 #include <gtest/gtest.h>

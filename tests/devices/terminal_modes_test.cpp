@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's set-up and teardown on a pseudo-terminal pair: the modes it sets and hands
 // back, and the bytes it writes to take over the screen and to give it back.
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build tree into a temporary DESTDIR under the prefix /usr and checks what a user
 # gets: the exact set of files, links that resolve, programs that run from there, manual pages
 # that man finds under both names and that groff renders without a warning.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from the build tree with cpack and checks it without installing it:
 # its control fields, its declared run-time dependencies, the paths and links it carries, its
 # compressed manual pages, and that lintian finds no error in it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a user who only wants to run or install the kit meets:
 # - scripts/run.sh asks apt-get for no development tool beyond what the build needs, asks for
 #   nothing (and no sudo) when that is installed, and builds a release build of its own, not

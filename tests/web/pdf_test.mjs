@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's LPT1.PDF against the terminal program's, read back with pdftotext, and the page's
 // downloads under the files' own names.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "devices/terminal/key_decoder.h"
 #include "devices/terminal/renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/page_calls.h"
 
 #include <emscripten.h>

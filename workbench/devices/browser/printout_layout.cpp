@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/printout_layout.h"
 
 #include <emscripten.h>

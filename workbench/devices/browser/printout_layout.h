@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The page's LPT1.PDF is the typeset copy of the latest printout, laid out by the same code as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/printing/print_pdf.h"
 
 #include <hpdf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/terminal.h"
 
 #include <errno.h>

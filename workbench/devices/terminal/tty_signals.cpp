@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/tty_signals.h"
 
 #include <errno.h>

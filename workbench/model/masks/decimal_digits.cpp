@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/masks/decimal_digits.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/ports/console.h"
 
 std::string PollKey(Console& console) {

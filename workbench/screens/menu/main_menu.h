@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "model/ports/console.h"
 #include "state/workbench.h"

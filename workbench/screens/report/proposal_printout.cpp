@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/report/proposal_printout.h"
 
 #include <string>

@@ -56,6 +56,7 @@ expect() {
   grep -qxF -e "$1" "$work/contents" || fail "package lacks '$1'"
 }
 expect "-rw-r--r-- root/root ./usr/share/kovadrin/FILE.DAT"
+expect "-rw-r--r-- root/root ./usr/share/kovadrin/PROG.BAS"
 expect "-rw-r--r-- root/root ./usr/share/doc/kovadrin/copyright"
 expect "-rw-r--r-- root/root ./usr/share/doc/kovadrin/changelog.gz"
 for program in "${programs[@]}"; do
@@ -66,7 +67,7 @@ for program in "${programs[@]}"; do
   expect "lrwxrwxrwx root/root ./usr/share/man/man1/$lower.1.gz -> $program.1.gz"
 done
 files=$(grep -vc '^d' "$work/contents")
-[ "$files" -eq $((3 + 4 * ${#programs[@]})) ] ||
+[ "$files" -eq $((4 + 4 * ${#programs[@]})) ] ||
   fail "package holds $files files and links: $(grep -v '^d' "$work/contents")"
 
 # Compressed as Debian asks (gzip -9n: no name, no time stamp), the pages are the sources.

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # What a user who only wants to run or install the kit meets:
 # - scripts/run.sh asks apt-get for no development tool beyond what the build needs, asks for
-#   nothing (and no sudo) when that is installed, and builds a release build of its own, not
-#   the tests' build/, without treating warnings as errors;
+#   nothing (and no sudo) when that is installed, and builds both programs in a release build
+#   of its own, not the tests' build/, without treating warnings as errors;
 # - a build configured as the README installs it (a plain configure) builds no tests, so needs
 #   no test framework, and compiles without -Werror; the project's own test command's build
 #   with it.
@@ -62,6 +62,10 @@ configure=$(grep '^cmake -S' "$work/calls")
 [[ "$configure" == *"-DCMAKE_BUILD_TYPE=Release"* ]] || fail "run.sh's build is no release: $configure"
 [[ "$configure" == *"-DKIT_TESTS=OFF"* ]] || fail "run.sh builds the tests: $configure"
 [[ "$configure" == *"KIT_WERROR=ON"* ]] && fail "run.sh treats warnings as errors: $configure"
+build=$(grep '^cmake --build' "$work/calls")
+for program in KOVADRIN VENTRIK; do
+  [[ "$build" =~ --target(\ [A-Za-z_]+)*\ $program( |$) ]] || fail "run.sh does not build $program: $build"
+done
 
 # The compile commands of a build configured as a user's and as the test command's.
 flags_of() {

@@ -239,6 +239,22 @@ TEST_F(PdfPrintTest, PlantedLinkIsNeverFollowed) {
             (std::vector<std::string>{"LPT1.PDF", "LPT1.PDF.new", "LPT1.TXT", "victim"}));
 }
 
+// LPT1.PDF is a symbolic link, to a file with a second hard link: the link is replaced by the
+// new copy, and the file it led to is left as it was.
+TEST_F(PdfPrintTest, LinkAtThePdfIsReplacedEvenWhenItsFileHasSeveralLinks) {
+  std::filesystem::create_directory(dir.Path() / "shared");
+  dir.Write("shared/latest.pdf", "an earlier copy");
+  std::filesystem::create_hard_link(dir.Path() / "shared" / "latest.pdf",
+                                    dir.Path() / "shared" / "kept.pdf");
+  std::filesystem::create_symlink("shared/latest.pdf", pdf);
+  const auto failure = FailureOf([&] { port.Send("page\r\n\f\r\n"); });
+  EXPECT_FALSE(failure) << failure->code;
+  EXPECT_FALSE(std::filesystem::is_symlink(pdf));
+  EXPECT_EQ(dir.Read("shared/latest.pdf"), "an earlier copy");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"LPT1.PDF", "LPT1.TXT", "shared"}));
+  EXPECT_EQ(PdfPages(pdf), (Pages{{U"page"}}));
+}
+
 TEST_F(PdfPrintTest, FailedCopyKeepsThePageAndSaysItIsTheCopy) {
   std::filesystem::create_directories(dir.Path() / "LPT1.PDF" / "in the way");
   const auto failure = FailureOf([&] { port.Send("page\r\n\f\r\n"); });

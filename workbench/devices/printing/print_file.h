@@ -28,8 +28,9 @@ class PrintWatcher {
 // page's bytes only, written and closed again. Then the page's copy is made, from the page
 // itself, with no lock held. A FIFO or a character device there is a printer too: opening it
 // never waits for a reader, and one that takes no bytes for the wait limit is a device timeout.
-// System errors become the printer's failure codes; what was written before a failure stays
-// written.
+// System errors become the printer's failure codes. A print file holds whole pages only: one
+// that fails part-way is cut back, under its lock, to where the page began; what a FIFO or a
+// device took before a failure stays taken.
 class PrintFilePort : public PrinterPort {
  public:
   // The system's write call, replaceable so tests can inject faults.

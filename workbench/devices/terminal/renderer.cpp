@@ -222,10 +222,20 @@ void Renderer::SetPen(const Pen& pen) {
     add(0);
     pen_ = Pen{};
   }
-  if (pen.foreground != pen_.foreground)
-    add(pen.foreground < 0 ? 39 : ForegroundSgr(pen.foreground));
-  if (pen.background != pen_.background)
-    add(pen.background < 0 ? 49 : BackgroundSgr(pen.background));
+  // SGR 39 and 49, the default colours (ECMA-48 8.3.117); a colour in the form the terminal's
+  // entry gives: SGR 30-37, 90-97 and 40-47, 100-107 (aixterm's bright forms, as xterm's ctlseqs
+  // lists them), or the indexed SGR 38;5;n and 48;5;n (ITU T.416, with semicolons, as xterm
+  // and rxvt-unicode read it).
+  const auto addColor = [&](int pcColor, bool background) {
+    if (pcColor < 0) return add(background ? 49 : 39);
+    if (!terminal_.indexedColors)
+      return add(background ? BackgroundSgr(pcColor) : ForegroundSgr(pcColor));
+    add(background ? 48 : 38);
+    add(5);
+    add(AnsiColor(pcColor & 15));
+  };
+  if (pen.foreground != pen_.foreground) addColor(pen.foreground, false);
+  if (pen.background != pen_.background) addColor(pen.background, true);
   if (pen.bold != pen_.bold) add(pen.bold ? 1 : 22);
   if (pen.blink != pen_.blink) add(pen.blink ? 5 : 25);
   if (!parameters.empty()) out_ += kCsi + parameters + 'm';

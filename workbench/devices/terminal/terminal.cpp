@@ -36,14 +36,15 @@ std::string ScrollShellAway(int rows) {
 // The workbench's modes: bytes as typed, no echo, no line editing, no output translation (so
 // lines end with "\r\n"), reads that return at once. XON/XOFF is off, so Ctrl-S arrives as 19;
 // the interrupt and quit characters are switched off, so Ctrl-C arrives as 3 and Ctrl-\ as 28,
-// while the suspend character (Ctrl-Z) still stops the program as in any terminal program.
+// while the suspend character (Ctrl-Z) still stops the program as in any terminal program, and
+// keeps the keys typed before it (NOFLSH) for the program to read when it goes on.
 termios RawModes(const termios& saved) {
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG;
+  raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;

@@ -12,7 +12,8 @@ namespace {
 
 // The page's terminal is always the grid's size: it scales, it never reflows.
 constexpr TerminalSize kGridSize{Screen::kRows, Screen::kColumns};
-// Pasted text arrives bracketed, as on a terminal, so that it is typed into entries only.
+// Pasted text arrives bracketed, as on a terminal, so that it is typed into entries only:
+// DEC private mode 2004 (xterm's ctlseqs, "Bracketed Paste Mode"), which xterm.js follows.
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
 

@@ -9,6 +9,11 @@
 
 namespace {
 
+// The sequences sent, by the documents that define them: ECMA-48 (5th edition, 1991) for CSI
+// (5.4), CUP "CSI r;c H" (8.3.21), CHA "CSI c G" (8.3.9), ED "CSI J" (8.3.39), EL "CSI K"
+// (8.3.41), SGR "CSI ... m" (8.3.117) and BEL (8.3.3); DEC's VT510 manual for DECTCEM "CSI ? 25
+// h/l" (cursor shown or hidden) and DECSCUSR "CSI n SP q" (cursor shape), as xterm's ctlseqs
+// ("XTerm Control Sequences") also lists them.
 constexpr const char* kCsi = "\x1b[";
 
 // DECSCUSR style of a cursor shape given by its scan lines in an 8-line cell: a shape in the

@@ -18,11 +18,14 @@
 namespace {
 
 // Pasted text arrives bracketed, so that it is typed into entries and never runs commands.
+// Bracketed paste mode, DEC private mode 2004 (xterm's ctlseqs, "Bracketed Paste Mode").
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
 // How long handing the terminal back waits for a terminal that has stopped taking output.
 constexpr int kHandBackWait = 1000;
 // A frame between these is shown whole: terminals without synchronized output ignore them.
+// DEC private mode 2026, "Synchronized Output" (the terminal-wg proposal that contour, kitty,
+// foot and WezTerm document).
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 

@@ -178,6 +178,44 @@ TEST_F(PdfPrintTest, PdfIsTheLatestPrintoutWithItsLinesInPlace) {
   EXPECT_EQ(expected[0][24], U"      Inventory system, café edition");
 }
 
+// Whether a sheet has a line that holds the text.
+bool Shows(const std::vector<Line>& sheet, const Line& text) {
+  return std::any_of(sheet.begin(), sheet.end(),
+                     [&](const Line& line) { return line.find(text) != Line::npos; });
+}
+
+// A form feed in a letterhead item ends a page within the printout: the PDF shows the whole
+// printout, on the sheets its form feeds make, and the next printout on its own again.
+TEST_F(PdfPrintTest, FormFeedInALetterheadItemGivesTheWholePrintoutOnMoreSheets) {
+  const struct {
+    LetterheadLines letterhead;
+    std::size_t sheets;  // the firm's name stands at the top and under the signature
+    Line firstSheetEnd;
+  } cases[] = {
+      {{"Northwind\fEstimating", "1200 Quarry Lane", "", "Millbrook, OR", "555-0142"},
+       3,
+       U"Northwind"},
+      {{"Northwind Estimating", "1200 Quarry Lane\f", "", "Millbrook, OR", "555-0142"},
+       2,
+       U"1200 Quarry Lane"},
+  };
+  for (const auto& c : cases) {
+    wb.Letterhead = c.letterhead;
+    wb.report.CustomerName = "Ann Customer";
+    PrintProposal(wb);
+    const Pages sheets = PdfPages(pdf);
+    ASSERT_EQ(sheets.size(), c.sheets) << c.letterhead[0];
+    EXPECT_TRUE(Shows(sheets[0], c.firstSheetEnd)) << c.letterhead[0];
+    EXPECT_FALSE(Shows(sheets[0], U"Ann Customer")) << c.letterhead[0];
+    EXPECT_TRUE(Shows(sheets[1], U"Ann Customer")) << c.letterhead[0];
+    EXPECT_TRUE(Shows(sheets[1], U"Sincerely")) << c.letterhead[0];
+
+    wb.Letterhead = {"Northwind Estimating", "1200 Quarry Lane", "", "Millbrook, OR", "555-0142"};
+    PrintProposal(wb);
+    EXPECT_EQ(PdfPages(pdf), ExpectedSheets(Printed())) << c.letterhead[0];
+  }
+}
+
 TEST_F(PdfPrintTest, LongPageGoesOnAtTheTopOfTheNextSheetInsideTheMargins) {
   wb.Letterhead = {std::string(2000, 'A'), std::string(2000, 'B'), std::string(2000, '\xdb'),
                    std::string(2000, 'D'), std::string(2000, 'E')};

@@ -202,9 +202,28 @@ void PrintFilePort::PrintPage(std::string_view page, bool copy) {
     WriteWholePage(write_, file.Descriptor(), page, waitLimit_, timer);
   }  // closing the print file drops the page lock before the copy is made
   if (!copy || !copy_) return;
-  // The page is printed whatever becomes of its copy: any failure of the copy is the copy's.
+  if (printout_) {
+    printout_->append(page);
+    return;
+  }
+  Copy(page);
+}
+
+void PrintFilePort::BeginPrintout() {
+  printout_.emplace();
+}
+
+void PrintFilePort::EndPrintout() {
+  if (!printout_) return;
+  const std::string printout = std::move(*printout_);
+  printout_.reset();
+  if (!printout.empty() && copy_) Copy(printout);
+}
+
+void PrintFilePort::Copy(std::string_view pages) {
+  // The pages are printed whatever becomes of their copy: any failure of the copy is the copy's.
   try {
-    copy_(page);
+    copy_(pages);
   } catch (const Failure& failure) {
     if (failure.printCopy) throw;
     FailPrintCopy(failure.code, failure.about);

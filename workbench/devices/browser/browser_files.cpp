@@ -26,6 +26,14 @@ void BrowserPrinter::Send(std::string_view bytes) {
   pages_.Add(bytes, [](const std::string& page) { page::AppendPrintout(page); });
 }
 
+void BrowserPrinter::BeginPrintout() {
+  page::BeginPrintout();
+}
+
+void BrowserPrinter::EndPrintout() {
+  page::EndPrintout();
+}
+
 void BrowserPrinter::Close() {
   const std::string page = pages_.TakeRest();
   if (page.empty()) return;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times VENTRIK against `wc -l` and `cat > /dev/null` on one large generated BASIC file, with a
 # warm cache, in both ways the system may hold the file's pages; reports the median of several
 # runs taken in turns, and VENTRIK's peak resident memory. Goals: VENTRIK as chosen by default at
@@ -16,7 +17,7 @@ size_mib=${1:-256}
 runs=${2:-5}
 
 build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKIT_TESTS=ON >/dev/null
 cmake --build "$build" --target VENTRIK scan_kernel_bench -j2 >/dev/null
 ventrik=$PWD/$build/bin/VENTRIK
 mapfile -t kernels < <("$build"/bench/scan_kernel_bench --kernels)

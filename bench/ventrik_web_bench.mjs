@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the page's VENTRIK view in headless chromium (run by bench/ventrik_web_bench.sh,
 // which builds the page and makes the files): the median of several counts of PROG.BAS held in
 // the page's memory, and read from disk as a picked file, against the terminal VENTRIK on the

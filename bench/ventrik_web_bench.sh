@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the web page as scripts/web.sh does, and the terminal VENTRIK as a release build, and
 # measures the page's VENTRIK view in headless chromium: counting a file in memory, counting a
 # 100 MiB file from disk against the terminal program on the same file, and the page's memory

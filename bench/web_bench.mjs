@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the web page in headless chromium on localhost: page load to the first frame, the
 // bytes it transfers (as served, and compressed with gzip and brotli; then with the files of
 // the first LPT1.PDF, and the time to make it), key-to-screen latency over 200 keys (median

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A layer is a library whose headers are included by the layer's name: "model/screen/screen.h".
 # Its include root is a folder of the build tree that holds one link, named after the layer, to
 # the layer's sources. A layer therefore finds its own headers and those of the layers it links,

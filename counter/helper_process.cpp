@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "helper_process.h"
 
 #include <sys/mman.h>

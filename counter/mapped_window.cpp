@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mapped_window.h"
 
 #include <sys/mman.h>

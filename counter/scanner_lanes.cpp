@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lanes kernel: a block is cut into eight slices, and eight scans run side by side, one in each
 // 64-bit lane of the AVX-512 registers, 64 bytes of each slice per step. The slices are joined as
 // the parts of a large file are (scan_join.h).

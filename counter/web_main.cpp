@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VENTRIK in a web page: the counter compiled to WebAssembly, driven by the page. The page reads
 // the picked file in pieces, puts each into the buffer here and counts it into one scan state;
 // each step's screen bytes are the ones the terminal program writes under a UTF-8 locale, written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VENTRIK's kernels count a block held in memory exactly as the plain byte-by-byte reading of the
 // rules does, whichever way the bytes are handed over: every kernel this processor runs, in blocks
 // of a size chosen by the input, and the lanes kernel also with slices short enough that small

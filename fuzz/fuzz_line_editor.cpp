@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary key streams into the line editor and the "*" text field: the cursor always stays on
 // the screen, an entry never exceeds 255 characters, and the text field shows exactly the text
 // it returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VENTRIK's reading of a file counts exactly as the plain byte-by-byte reading of the rules does:
 // read in blocks of a size chosen by the input, mapped in windows of a size chosen by the input,
 // whole or in parts scanned by two processes and joined. Each input costs system calls and a

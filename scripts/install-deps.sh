@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the kit needs, where they are missing; asks for nothing (and so
 # for no sudo) when all are there.
 #   install-deps.sh run    what building and running the two programs needs (scripts/run.sh)

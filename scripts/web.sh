@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the workbench's web page: one folder of static files, build-web/site/, that any static
 # host can serve, and checks the naming convention of its browser sources.
 #   scripts/web.sh                 builds it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the workbench needs from the network, asked for as soon as the page starts loading, so
 // that it arrives while the terminal emulator's scripts are read: the WebAssembly module,
 // compiled, and on a first visit the sample letterhead. kovadrin.js takes both from here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the KOVADRIN WebAssembly module: the terminal emulator that shows it, the
 // keys and pastes it reads, its clock, and its files in the browser's storage. The module
 // reaches all of these through Module.page (see workbench/devices/browser/page_calls.cpp).
@@ -11,6 +12,8 @@
   const kPrintFile = 'LPT1.TXT';
   const kFileNames = [kLetterhead, kPrintFile];
   const kPrintCopy = 'LPT1.PDF';
+  // Where the latest printout begins and ends in the print file, as the workbench said.
+  const kPrintoutBounds = `${kPrintFile} latest printout`;
   // Failure codes of the workbench for storage that fails.
   const kFileNotFound = 53;
   const kDiskFull = 61;
@@ -76,6 +79,18 @@
       at += bytes.length;
     }
     return all;
+  };
+  // The latest printout's bounds in the print file ({ begin, end }), or null when not known.
+  const loadPrintoutBounds = () => {
+    try {
+      return JSON.parse(localStorage.getItem(kStoragePrefix + kPrintoutBounds));
+    } catch (error) {
+      return null;
+    }
+  };
+  const storedLength = (name) => {
+    const bytes = loadFile(name);
+    return bytes ? bytes.length : 0;
   };
   const storageFailureCode = (error, fullCode) =>
     error && error.name === 'QuotaExceededError' ? fullCode : kPermissionDenied;
@@ -329,6 +344,7 @@
   let exitCode = null;
   const endedBox = document.getElementById('ended');
 
+  let printoutBegin = null;  // the print file's length when the printout under way began
   const page = {
     clockRate,
     write: (bytes) => {
@@ -382,6 +398,26 @@
       } catch (error) {
         return storageFailureCode(error, kDiskFull);
       }
+    },
+    // Where a printout begins and ends; storage that fails costs only the copy's bounds.
+    beginPrintout: () => {
+      try {
+        printoutBegin = storedLength(kPrintFile);
+      } catch (error) {
+        printoutBegin = null;
+      }
+    },
+    endPrintout: () => {
+      try {
+        localStorage.removeItem(kStoragePrefix + kPrintoutBounds);
+        if (printoutBegin !== null) {
+          localStorage.setItem(kStoragePrefix + kPrintoutBounds,
+            JSON.stringify({ begin: printoutBegin, end: storedLength(kPrintFile) }));
+        }
+      } catch (error) {
+        // The copy falls back to the print file's last page.
+      }
+      printoutBegin = null;
     },
     appendPrintout: (pageBytes) => {
       try {
@@ -483,7 +519,8 @@
     focusScreen();
   });
   // The typeset copy of the latest printout, made when asked for (web/printout_pdf.js).
-  const printCopy = async () => window.printoutPdf.make(loadFile(kPrintFile));
+  const printCopy = async () =>
+    window.printoutPdf.make(loadFile(kPrintFile), loadPrintoutBounds());
   document.getElementById('download-pdf').addEventListener('click', () => {
     printCopy()
       .then((pdf) => {
@@ -573,7 +610,10 @@
     paste: (text) => term.paste(text),
     // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
     readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
-    writeFile: (name, bytes) => storeFile(name, bytes),
+    writeFile: (name, bytes) => {
+      storeFile(name, bytes);
+      if (name === kPrintFile) localStorage.removeItem(kStoragePrefix + kPrintoutBounds);
+    },
     exited: () => exitCode,
   };
   // For the page's other view (web/ventrik.js).

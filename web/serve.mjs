@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves a folder of static files on 127.0.0.1, as any static host would, and prints the
 // address. Used by `scripts/web.sh serve` and by the browser tests.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's second view: VENTRIK counting a BASIC file the user picks or drops. The counter is
 // its own WebAssembly module (counter/web_main.cpp), loaded when the view is first shown or a
 // file is first given. The file is read in pieces and counted piece by piece into the module's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every kernel's block counter against the plain reading of the rules, all in memory: the
 // differential test that also runs where the scanner has no files or processes to read through
 // (WebAssembly under node, whose vector kernel the web page counts with).

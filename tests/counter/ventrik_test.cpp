@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real VENTRIK and compares every byte it writes to standard output.
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -538,6 +540,63 @@ TEST_F(VentrikTest, AnOutputThatCannotBeWrittenFailsWithAMessage) {
       EXPECT_EQ(run.exitCode, 1) << output;
     }
   }
+}
+
+// Runs VENTRIK in an address space of `limit` bytes, its standard output to /dev/null: what it
+// writes to standard error, and its exit code (127 when it cannot even be started).
+Outcome RunInAddressSpace(const fs::path& directory, const std::vector<std::string>& arguments,
+                          rlim_t limit) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  std::vector<std::string> words{VENTRIK_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment = EnvironmentWithLocale("C");
+  const std::vector<char*> wordPointers = Pointers(words);
+  const std::vector<char*> environmentPointers = Pointers(environment);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int nowhere = open("/dev/null", O_WRONLY);
+    const rlimit addressSpace{limit, limit};
+    if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || dup2(ends[1], STDERR_FILENO) < 0 ||
+        chdir(directory.c_str()) != 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0) {
+      _exit(126);
+    }
+    close(ends[0]);
+    execve(VENTRIK_PATH, wordPointers.data(), environmentPointers.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  Outcome run;
+  EXPECT_TRUE(ReadOutput(ends[0], run.output));
+  close(ends[0]);
+  run.exitCode = WaitForExit(pid);
+  return run;
+}
+
+// Memory that runs out ends VENTRIK with one line on standard error and exit code 1, wherever
+// it runs out: with the help screen or a count, in every address space from one too small to
+// start it in up to one that holds it.
+TEST_F(VentrikTest, MemoryThatRunsOutEndsWithOneLineAndExitCode1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits leave";
+#endif
+  WriteFile("prog.bas", "10 PRINT \"HELLO\": END\r\n");
+  int endedForWantOfMemory = 0;
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog.bas"}, {}}) {
+    for (rlim_t kib = 2000; kib <= 6000; kib += 250) {
+      const Outcome run = RunInAddressSpace(directory_, arguments, kib * 1024);
+      const std::string what = std::to_string(kib) + " KiB, " + std::to_string(arguments.size());
+      if (run.exitCode == 127) continue;  // the system could not start it in so little
+      if (run.exitCode == 1) {
+        EXPECT_EQ(run.output, "VENTRIK: out of memory\n") << what;
+        ++endedForWantOfMemory;
+      } else {
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << run.output;
+        EXPECT_EQ(run.output, "") << what;
+      }
+    }
+  }
+  EXPECT_GT(endedForWantOfMemory, 0);  // some limits let it start, but not finish
 }
 
 }  // namespace

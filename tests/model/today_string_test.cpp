@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/console/today_string.h"
 
 #include <gtest/gtest.h>

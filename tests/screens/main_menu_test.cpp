@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/menu/main_menu.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's VENTRIK view in a real browser (Debian's chromium, headless), against the terminal
 // VENTRIK of the native build: the same counts for the project's BASIC programs and a large
 // generated one, the same screens, and the statement count carried to the workbench.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page in a real browser (Debian's chromium, headless), against the terminal program:
 // the same key script gives the same screens, files and printout in both.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KOVADRIN: the estimation workbench on the real terminal.
 #include <exception>
 #include <iostream>

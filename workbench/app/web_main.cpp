@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KOVADRIN in a web page: the workbench compiled to WebAssembly, on the browser's devices.
 #include <exception>
 #include <string>

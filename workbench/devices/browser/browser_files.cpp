@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/browser_files.h"
 
 #include <utility>
@@ -15,6 +16,14 @@ void BrowserDirectory::ReplaceLetterheadBytes(std::string_view bytes) {
 
 void BrowserPrinter::Send(std::string_view bytes) {
   pages_.Add(bytes, [](const std::string& page) { page::AppendPrintout(page); });
+}
+
+void BrowserPrinter::BeginPrintout() {
+  page::BeginPrintout();
+}
+
+void BrowserPrinter::EndPrintout() {
+  page::EndPrintout();
 }
 
 void BrowserPrinter::Close() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <string_view>
 
@@ -19,13 +20,16 @@ class BrowserDirectory : public DirectoryPort {
 };
 
 // The line printer as the stored print file. Bytes are gathered into pages; a page is complete
-// with its form feed and the line end after it, and is then appended to LPT1.TXT and shown as
-// the latest printout. A storage failure raises the printer's code for it.
+// with its form feed and the line end after it, and is then appended to LPT1.TXT. The page
+// keeps where the latest printout begins and ends in it, for its copy. A storage failure raises
+// the printer's code for it.
 class BrowserPrinter : public PrinterPort {
  public:
   void Send(std::string_view bytes) override;
   // Appends what there is of an unfinished page; raises nothing.
   void Close() override;
+  void BeginPrintout() override;
+  void EndPrintout() override;
 
  private:
   PageGatherer pages_;

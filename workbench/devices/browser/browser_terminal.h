@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "devices/browser/page_input.h"
 #include "devices/terminal/key_loop.h"

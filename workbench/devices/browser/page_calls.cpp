@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/page_calls.h"
 
 #include <emscripten.h>
@@ -67,6 +68,14 @@ EM_JS(int, kovadrin_page_replace_file, (const char* name, const char* bytes, int
 
 EM_JS(int, kovadrin_page_append_printout, (const char* bytes, int length), {
   return Module.page.appendPrintout(HEAPU8.slice(bytes, bytes + length));
+});
+
+EM_JS(void, kovadrin_page_begin_printout, (), {
+  Module.page.beginPrintout();
+});
+
+EM_JS(void, kovadrin_page_end_printout, (), {
+  Module.page.endPrintout();
 });
 
 EM_JS(void, kovadrin_page_ended, (int exitCode), {
@@ -143,6 +152,14 @@ void ReplaceFile(const char* name, std::string_view bytes) {
 
 void AppendPrintout(std::string_view printed) {
   if (const int code = kovadrin_page_append_printout(printed.data(), Length(printed))) Fail(code);
+}
+
+void BeginPrintout() {
+  kovadrin_page_begin_printout();
+}
+
+void EndPrintout() {
+  kovadrin_page_end_printout();
 }
 
 void Ended(int exitCode) {

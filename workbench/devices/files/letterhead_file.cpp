@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <utility>
 
+#include "devices/files/file_lock.h"
 #include "devices/files/open_file.h"
 #include "devices/files/replace_file.h"
 #include "model/failure/failure.h"
@@ -65,6 +68,10 @@ FileContents WorkingDirectory::ReadLetterheadBytes() {
     if (errno == ENOENT) Fail(error::kFileNotFound);
     FailWithSystemError(errno);
   }
+  // Read under the lock that a rewrite in place holds, so never half rewritten.
+  struct stat opened;
+  if (::fstat(file.Descriptor(), &opened) == 0 && S_ISREG(opened.st_mode))
+    LockFileWithin(file.Descriptor(), LOCK_SH, kLetterheadLockLimit);
   FileContents contents = ReadBounded(file.Descriptor());
   file.Close();
   return contents;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/terminal.h"
 
 #include <errno.h>
@@ -20,6 +21,8 @@ namespace {
 // How long handing the terminal back waits for a terminal that has stopped taking output.
 constexpr int kHandBackWait = 1000;
 // A frame between these is shown whole: terminals without synchronized output ignore them.
+// DEC private mode 2026, "Synchronized Output" (the terminal-wg proposal that contour, kitty,
+// foot and WezTerm document).
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
@@ -33,14 +36,15 @@ std::string ScrollShellAway(int rows) {
 // The workbench's modes: bytes as typed, no echo, no line editing, no output translation (so
 // lines end with "\r\n"), reads that return at once. XON/XOFF is off, so Ctrl-S arrives as 19;
 // the interrupt and quit characters are switched off, so Ctrl-C arrives as 3 and Ctrl-\ as 28,
-// while the suspend character (Ctrl-Z) still stops the program as in any terminal program.
+// while the suspend character (Ctrl-Z) still stops the program as in any terminal program, and
+// keeps the keys typed before it (NOFLSH) for the program to read when it goes on.
 termios RawModes(const termios& saved) {
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG;
+  raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;

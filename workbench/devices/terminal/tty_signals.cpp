@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/tty_signals.h"
 
 #include <errno.h>
@@ -54,7 +55,8 @@ void Wake() {
 }
 
 // A frame cut short ended, bracketed paste off, default colours, cursor below the grid,
-// shown, in the terminal's own shape; then the modes the user had, at once (a terminal that
+// shown, in the terminal's own shape (the sequences of terminal.cpp and renderer.cpp, whose
+// sources are given there); then the modes the user had, at once (a terminal that
 // stopped reading must not hold the handler). Only write(), poll() and tcsetattr(): safe in a
 // signal handler.
 void HandBack() {

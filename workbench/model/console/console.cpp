@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/console/console.h"
 
 std::string PollKey(Console& console) {

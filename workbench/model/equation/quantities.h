@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The five quantities of the software equation, as single-precision numbers, with the values

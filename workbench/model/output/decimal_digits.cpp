@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/output/decimal_digits.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/output/print_text.h"
 
 #include <cmath>

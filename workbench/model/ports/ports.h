@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <array>
 #include <cstddef>
@@ -43,6 +44,11 @@ class PrinterPort {
   // code; the bytes sent before it stay sent.
   virtual void Send(std::string_view bytes) = 0;
   virtual void Close() = 0;
+  // The workbench begins and ends each printout (a proposal letter) around its bytes. A printer
+  // that keeps a copy of the latest printout takes the printout's bounds from these, never from
+  // its form feeds, of which a letterhead item may hold more.
+  virtual void BeginPrintout() {}
+  virtual void EndPrintout() {}
 };
 
 // The five lines of the letterhead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/equation/calculation_screen.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/help/help_screens.h"
 
 #include <string>

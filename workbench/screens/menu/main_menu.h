@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "model/console/console.h"
 #include "state/workbench.h"

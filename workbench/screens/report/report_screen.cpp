@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/report/report_screen.h"
 
 #include <string>

@@ -45,12 +45,21 @@ Keystroke BrowserTerminal::PollKey() {
 }
 
 void BrowserTerminal::WaitForKey() {
+  const bool asks = entryOpen_ || (workAtStake_ && workAtStake_());
+  if (asks != leavingAsks_) page::Leaving(asks);
+  leavingAsks_ = asks;
   for (;;) {
     ReadInput();
     if (decoder_.HasKey()) return;
     Present();
     page::WaitForInput(QuietTimeout());
   }
+}
+
+void BrowserTerminal::WaitForEntryKey() {
+  entryOpen_ = true;
+  WaitForKey();
+  entryOpen_ = false;
 }
 
 void BrowserTerminal::Flush() {

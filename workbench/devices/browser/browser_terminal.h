@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <utility>
+
 #include "devices/terminal/key_decoder.h"
 #include "devices/terminal/renderer.h"
 #include "model/ports/ports.h"
@@ -19,9 +22,16 @@ class BrowserTerminal final : public KeyboardPort, public ClockPort {
   // cursor below the grid, pastes no longer bracketed. The last screen stays in view.
   void Restore();
 
+  // What leaving the page would lose besides an open entry (the estimate), asked before each
+  // wait for a key; the page asks first while there is something.
+  void AskBeforeLeaving(std::function<bool()> workAtStake) {
+    workAtStake_ = std::move(workAtStake);
+  }
+
   // KeyboardPort
   Keystroke PollKey() override;
   void WaitForKey() override;
+  void WaitForEntryKey() override;
   void Flush() override;
 
   // ClockPort
@@ -38,5 +48,8 @@ class BrowserTerminal final : public KeyboardPort, public ClockPort {
   Renderer renderer_;
   KeyDecoder decoder_;
   bool firstFrame_ = true;
+  std::function<bool()> workAtStake_;
+  bool entryOpen_ = false;
+  bool leavingAsks_ = false;
   double lastInput_ = 0;  // real milliseconds
 };

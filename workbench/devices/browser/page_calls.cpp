@@ -69,6 +69,10 @@ EM_JS(int, kovadrin_page_append_printout, (const char* bytes, int length), {
   return Module.page.appendPrintout(HEAPU8.slice(bytes, bytes + length));
 });
 
+EM_JS(void, kovadrin_page_leaving, (int losesWork), {
+  Module.page.leaving(losesWork !== 0);
+});
+
 EM_JS(void, kovadrin_page_ended, (int exitCode), {
   Module.page.ended(exitCode);
 });
@@ -143,6 +147,10 @@ void ReplaceFile(const char* name, std::string_view bytes) {
 
 void AppendPrintout(std::string_view printed) {
   if (const int code = kovadrin_page_append_printout(printed.data(), Length(printed))) Fail(code);
+}
+
+void Leaving(bool losesWork) {
+  kovadrin_page_leaving(losesWork ? 1 : 0);
 }
 
 void Ended(int exitCode) {

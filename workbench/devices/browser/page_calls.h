@@ -33,6 +33,8 @@ void ReplaceFile(const char* name, std::string_view bytes);
 // Appends a printed page to the stored print file, or fails with a printer code.
 void AppendPrintout(std::string_view page);
 
+// Whether leaving the page now would lose work: the page asks first while it would.
+void Leaving(bool losesWork);
 // The workbench has ended with this exit code; the page offers to start again.
 void Ended(int exitCode);
 // The workbench cannot go on: the page shows the message.

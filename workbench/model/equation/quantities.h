@@ -8,4 +8,6 @@ struct Quantities {
   float People = 1;
   float ProjectHours = 1;
   float SourceStatements = 600;
+
+  friend bool operator==(const Quantities&, const Quantities&) = default;
 };

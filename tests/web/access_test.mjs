@@ -188,6 +188,11 @@ describe('the page in chromium', () => {
     await waitForMainMenu(page);
     await clickCell(page, ...await findText(page, 'Language'));
     await waitForText(page, 20, 26, 'What Language will you use?');
+    // The main menu above is not the one that waits: its "Calculate" is no C Language.
+    const languages = await screenOf(page);
+    await clickCell(page, ...await findText(page, 'Calculate'));
+    await settle(page);
+    assert.deepEqual((await screenOf(page)).rows, languages.rows);
     const [row, column] = await findText(page, 'C - C Language');
     await clickCell(page, row, column + 6);  // on the item's text
     await page.waitForFunction(() => window.kovadrin.screen().rows.some((line) =>
@@ -200,9 +205,6 @@ describe('the page in chromium', () => {
     await waitForMainMenu(page);
     await clickCell(page, ...await findText(page, 'Calculate'));
     await waitForText(page, 20, 2, 'What to Calculate?');
-    // The main menu above is not the one that waits: its "Report" strikes nothing.
-    await clickCell(page, ...await findText(page, 'Report'));
-    await settle(page);
     await clickCell(page, ...await findText(page, 'T - Time'));
     await waitForText(page, 20, 2, 'What to Calculate?');
     await page.waitForFunction(() => window.kovadrin.screen().rows[15].includes('7.50 / 0.50'),
@@ -251,7 +253,7 @@ describe('the page in chromium', () => {
             done(dialog.type());
             await dialog.dismiss();
           };
-          page.once('dialog', answer);
+          page.on('dialog', answer);
           setTimeout(() => done(null), 3000);
         });
         await page.evaluate(() => setTimeout(() => location.reload(), 0));
@@ -329,6 +331,33 @@ describe('the page in chromium', () => {
     assert.ok(!drawn.includes(0xaa5500), 'brown (colour 6) not drawn');
   });
 
+  test('text selected on VENTRIK\'s view is copied with Ctrl-C', async () => {
+    const { page } = await openFreshWorkbench(chromium.session);
+    await waitForMainMenu(page);
+    await page.evaluate(() => window.kovadrin.ventrik('HELLO.BAS',
+      new TextEncoder().encode('10 PRINT "HELLO"\r\n20 END\r\n')));
+    const screen = await page.evaluate(() => window.kovadrin.ventrikScreen());
+    const row = screen.rows.findIndex((line) => line.includes('HELLO.BAS')) + 1;
+    const column = screen.rows[row - 1].indexOf('HELLO.BAS') + 1;
+    const cell = await page.$eval('#ventrik-screen .xterm-screen', (element) => {
+      const box = element.getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width / 80, height: box.height / 25 };
+    });
+    const at = (x) => [cell.left + (x - 0.5) * cell.width, cell.top + (row - 0.5) * cell.height];
+    await page.mouse.move(...at(column));
+    await page.mouse.down();
+    await page.mouse.move(...at(column + 8), { steps: 5 });
+    await page.mouse.up();
+    await page.evaluate(() => {
+      document.addEventListener('copy', (event) => {
+        window.copied = event.clipboardData.getData('text/plain') ||
+          document.getSelection().toString() || 'copy without text';
+      }, { once: true, capture: false });
+    });
+    await pressKey(page, 'Control+C');
+    await page.waitForFunction(() => window.copied !== undefined, { timeout: 5000 });
+  });
+
   test('a favicon, a manifest with icons, and a clear word when opened from disk',
     async () => {
       const { page } = await openFreshWorkbench(chromium.session);
@@ -357,8 +386,7 @@ describe('the page in chromium', () => {
 });
 
 describe('offline', () => {
-  // A page of a site served from `folder` in a fresh context, once its service worker
-  // controls it.
+  // A page of the site at `address` in a fresh context, once its service worker controls it.
   const openControlled = async (address) => {
     const context = await chromium.session.browser.createBrowserContext();
     const page = await context.newPage();
@@ -368,10 +396,28 @@ describe('offline', () => {
     return { context, page };
   };
 
+  // A copy of the site on a server of its own, which a test may stop.
+  const serveCopy = async () => {
+    const site = chromium.temporaryDirectory();
+    cpSync(kSiteDir, site, { recursive: true });
+    const { server, address } = await serve(site);
+    let stopped = false;
+    const stop = async () => {
+      if (stopped) return;
+      stopped = true;
+      server.closeAllConnections();
+      await new Promise((done) => server.close(done));
+    };
+    return { site, address, stop };
+  };
+
   test('after one visit the page opens with no network and prints a proposal', async () => {
-    const { context, page } = await openControlled(chromium.session.address);
+    const { address, stop } = await serveCopy();
+    const { context, page } = await openControlled(address);
     try {
       await waitForMainMenu(page);
+      // No server, and no network for the page.
+      await stop();
       await page.setOfflineMode(true);
       await page.reload();
       await page.waitForFunction(() => window.kovadrin !== undefined, { timeout: 20000 });
@@ -381,13 +427,12 @@ describe('offline', () => {
       assert.match(printed, /Warehouse "inventory" \\ stock/);
     } finally {
       await context.close();
+      await stop();
     }
   });
 
   test('a new build replaces the cached files when the user takes it', async () => {
-    const site = chromium.temporaryDirectory();
-    cpSync(kSiteDir, site, { recursive: true });
-    const { server, address } = await serve(site);
+    const { site, address, stop } = await serveCopy();
     const { context, page } = await openControlled(address);
     try {
       const style = () => page.evaluate(async () => (await fetch('kovadrin.css')).text());
@@ -406,8 +451,7 @@ describe('offline', () => {
       assert.equal(readFileSync(join(site, 'kovadrin.css'), 'utf8'), await style());
     } finally {
       await context.close();
-      server.closeAllConnections();
-      await new Promise((done) => server.close(done));
+      await stop();
     }
   });
 });

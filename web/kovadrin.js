@@ -126,6 +126,27 @@
     faultBox.hidden = false;
   };
 
+  // The renderer draws the lines of box-drawing glyphs as wide as the display's pixel ratio,
+  // whatever the size of the glyphs: beside large letters the frames look like hairlines. In
+  // each atlas (where glyphs are drawn) the lines are widened with the cell instead, as a
+  // font's own box glyphs grow: a pixel for every kCellPerLinePixel pixels of cell height.
+  const kCellPerLinePixel = 19;
+  const widened = new WeakSet();
+  const thickenFrames = (atlas) => {
+    const context = atlas?._tmpCtx;
+    const cellHeight = atlas?._config?.deviceCellHeight;
+    if (!context || !cellHeight || widened.has(context)) return;
+    widened.add(context);
+    const ratio = atlas._config.devicePixelRatio || 1;
+    const pixels = Math.max(ratio, Math.round(cellHeight / kCellPerLinePixel));
+    const width = Object.getOwnPropertyDescriptor(CanvasRenderingContext2D.prototype, 'lineWidth');
+    Object.defineProperty(context, 'lineWidth', {
+      configurable: true,
+      get() { return width.get.call(this); },
+      set(wanted) { width.set.call(this, wanted / ratio * pixels); },
+    });
+  };
+
   // The canvas renderer keeps each glyph in a colour pair as a small picture in a texture
   // atlas, made the first time a frame needs it and drawn to the screen at once. Where the
   // browser draws canvases in software, drawing out of an atlas page that was written just
@@ -139,6 +160,7 @@
     if (typeof textLayer?._drawForeground !== 'function' || !textLayer._state?.cache) return;
     const drawRows = textLayer.handleGridChanged;
     textLayer.handleGridChanged = function rasteriseThenDraw(first, last) {
+      thickenFrames(this._charAtlas);
       const context = this._ctx;
       if (this._state.cache.length > 0 && context) {
         context.drawImage = () => {};
@@ -382,6 +404,7 @@
     show(joinBytes(unshown), () => {
       showTerminal(made, host);
       term.textarea.addEventListener('focus', blinkAgain);
+      term.textarea.setAttribute('aria-describedby', 'usage');
       term.focus();
       window.kovadrin = automation;
     });

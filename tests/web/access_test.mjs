@@ -358,6 +358,35 @@ describe('the page in chromium', () => {
     await page.waitForFunction(() => window.copied !== undefined, { timeout: 5000 });
   });
 
+  test('the frames of the grid grow with its glyphs', async () => {
+    const { page } = await openFreshWorkbench(chromium.session);
+    await waitForMainMenu(page);
+    // The share of a cell's height that the main menu box's top edge (row 3) fills.
+    const lineShare = () => page.evaluate(() => {
+      const { rows } = window.kovadrin.screen();
+      const column = rows[2].indexOf('─', 12);
+      const canvas = document.querySelector('#workbench .xterm-text-layer');
+      const cellWidth = canvas.width / 80;
+      const cellHeight = canvas.height / 25;
+      const pixels = canvas.getContext('2d').getImageData(
+        Math.floor((column + 0.5) * cellWidth), Math.floor(2 * cellHeight), 1,
+        Math.floor(cellHeight)).data;
+      let lit = 0;
+      for (let at = 0; at < pixels.length; at += 4)
+        if (pixels[at] + pixels[at + 1] + pixels[at + 2] > 200) ++lit;
+      return { share: lit / cellHeight, cellHeight };
+    });
+    const small = await lineShare();
+    await page.setViewport({ width: 3840, height: 2100 });
+    await page.waitForFunction((height) =>
+      document.querySelector('#workbench .xterm-text-layer').height / 25 > 3 * height,
+    { timeout: 10000 }, small.cellHeight);
+    await settle(page);
+    const large = await lineShare();
+    assert.ok(small.share > 0 && large.share > 0, JSON.stringify({ small, large }));
+    assert.ok(small.share / large.share < 2, JSON.stringify({ small, large }));
+  });
+
   test('a favicon, a manifest with icons, and a clear word when opened from disk',
     async () => {
       const { page } = await openFreshWorkbench(chromium.session);

@@ -23,7 +23,7 @@ window.screenAnnouncer = (() => {
 
   // Follows a grid of `rows` text rows into `mirror` (the screen's text) and `live` (what
   // changed). Returns show(grid), to be called with each frame the grid shows
-  // ({rows, cursor: {row}}), and said(), the last announcement.
+  // ({rows, cursor: {row}}).
   const follow = (mirror, live, rows) => {
     const rowBoxes = [];
     for (let row = 0; row < rows; ++row) {
@@ -33,7 +33,6 @@ window.screenAnnouncer = (() => {
     }
     let shown = null;
     let cursorRow = 0;
-    let last = '';
 
     const show = (grid) => {
       const changed = [];
@@ -42,24 +41,20 @@ window.screenAnnouncer = (() => {
         changed.push(index);
         rowBoxes[index].textContent = spoken(row);
       });
-      const echo = shown && changed.length === 1 && changed[0] === grid.cursor.row - 1 &&
-        cursorRow === grid.cursor.row && changedCells(shown[changed[0]], grid.rows[changed[0]]) <= 2;
+      const [only] = changed;
+      const echo = shown && changed.length === 1 && only === grid.cursor.row - 1 &&
+        cursorRow === grid.cursor.row && changedCells(shown[only], grid.rows[only]) <= 2;
       shown = grid.rows.slice();
       cursorRow = grid.cursor.row;
       const lines = changed.map((index) => spoken(grid.rows[index])).filter((line) => line);
       if (echo || lines.length === 0) return;
       // A fresh node for each announcement, so that the same words said twice are said again.
-      last = lines.join('\n');
       const said = document.createElement('div');
-      said.textContent = last;
+      said.textContent = lines.join('\n');
       live.replaceChildren(said);
     };
-    // Forgets the shown grid: the next frame is said whole.
-    const reset = () => {
-      shown = null;
-    };
-    return { show, reset, said: () => last };
+    return { show };
   };
 
-  return { follow, spoken };
+  return { follow };
 })();

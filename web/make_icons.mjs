@@ -31,10 +31,12 @@ const hex = ([r, g, b]) => `#${[r, g, b].map((v) => v.toString(16).padStart(2, '
 const svg = () => {
   const cells = [];
   kPicture.forEach((row, y) => [...row].forEach((cell, x) => {
-    if (cell !== '.') cells.push(`<rect x="${x}" y="${y}" width="1" height="1" fill="${hex(kColours[cell])}"/>`);
+    if (cell === '.') return;
+    cells.push(`<rect x="${x}" y="${y}" width="1" height="1" fill="${hex(kColours[cell])}"/>`);
   }));
-  return '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" shape-rendering="crispEdges">' +
-    `<rect width="16" height="16" fill="${hex(kColours['.'])}"/>${cells.join('')}</svg>\n`;
+  return '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" ' +
+    `shape-rendering="crispEdges"><rect width="16" height="16" fill="${hex(kColours['.'])}"/>` +
+    `${cells.join('')}</svg>\n`;
 };
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
@@ -61,16 +63,22 @@ const png = (size) => {
   const rows = [];
   for (let y = 0; y < size; ++y) {
     const row = Buffer.alloc(1 + size * 3);  // filter byte 0, then the pixels
-    for (let x = 0; x < size; ++x)
-      Buffer.from(kColours[kPicture[Math.floor(y / scale)][Math.floor(x / scale)]]).copy(row, 1 + x * 3);
+    for (let x = 0; x < size; ++x) {
+      const colour = kColours[kPicture[Math.floor(y / scale)][Math.floor(x / scale)]];
+      row.set(colour, 1 + x * 3);
+    }
     rows.push(row);
   }
   const header = Buffer.alloc(13);
   header.writeUInt32BE(size, 0);
   header.writeUInt32BE(size, 4);
   header.set([8, 2, 0, 0, 0], 8);  // 8 bits, RGB
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header), chunk('IDAT', deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(rows))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 };
 
 const site = process.argv[2];

@@ -51,5 +51,5 @@ window.menuTaps = (() => {
     return distance(hit.menu) === nearest ? hit.key : null;
   };
 
-  return { keyAt, itemsOf };
+  return { keyAt };
 })();

@@ -44,7 +44,8 @@ async function cellCentre(page, row, column) {
   return [grid.left + (column - 0.5) * grid.width, grid.top + (row - 0.5) * grid.height];
 }
 
-const clickCell = async (page, row, column) => page.mouse.click(...await cellCentre(page, row, column));
+const clickCell = async (page, row, column) =>
+  page.mouse.click(...await cellCentre(page, row, column));
 
 // Where a text stands on the screen: [row, column] from 1.
 async function findText(page, text) {

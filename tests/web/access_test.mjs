@@ -121,11 +121,79 @@ const keyboardKeys = (browserSession) => () => {
     });
 };
 
-describe('keyboard in chromium', keyboardKeys(() => chromium.session));
+// Menu items struck with the mouse, and the printout's dialog.
+const pointerAndDialog = (browserSession) => () => {
+  test('a click on a menu item strikes its key, on the menu that waits', async () => {
+    const { page } = await openFreshWorkbench(browserSession());
+    await waitForMainMenu(page);
+    await clickCell(page, ...await findText(page, 'Language'));
+    await waitForText(page, 20, 26, 'What Language will you use?');
+    // The main menu above is not the one that waits: its "Calculate" is no C Language.
+    const languages = await screenOf(page);
+    await clickCell(page, ...await findText(page, 'Calculate'));
+    await settle(page);
+    assert.deepEqual((await screenOf(page)).rows, languages.rows);
+    const [row, column] = await findText(page, 'C - C Language');
+    await clickCell(page, row, column + 6);  // on the item's text
+    await page.waitForFunction(() => window.kovadrin.screen().rows.some((line) =>
+      line.includes('3 - Lattice C')), { timeout: 5000 });
+    await clickCell(page, ...await findText(page, '3 - Lattice C'));
+    await page.waitForFunction(() => window.kovadrin.screen().rows.some((line) =>
+      line.includes('What is your Efficiency in this Language?')), { timeout: 5000 });
+    await page.keyboard.type('50');
+    await page.keyboard.press('Enter');
+    await waitForMainMenu(page);
+    await clickCell(page, ...await findText(page, 'Calculate'));
+    await waitForText(page, 20, 2, 'What to Calculate?');
+    await clickCell(page, ...await findText(page, 'T - Time'));
+    await waitForText(page, 20, 2, 'What to Calculate?');
+    await page.waitForFunction(() => window.kovadrin.screen().rows[15].includes('7.50 / 0.50'),
+      { timeout: 5000 });
+    await clickCell(page, ...await findText(page, '<RET> to Menu'));
+    await waitForMainMenu(page);
+    await clickCell(page, ...await findText(page, 'Help'));
+    await waitForText(page, 5, 35, 'Help Menu');
+    await clickCell(page, ...await findText(page, '3) Definitions'));
+    await page.waitForFunction(() => window.kovadrin.screen().rows.some((line) =>
+      line.includes('Hit SPACEBAR to Continue!')), { timeout: 5000 });
+  });
 
-describe('keyboard in Firefox', () => {
+  test('the printout is a dialog: the focus inside, Escape closes it, no key reaches the ' +
+    'workbench', async () => {
+    const { page } = await openFreshWorkbench(browserSession());
+    await waitForMainMenu(page);
+    await page.focus('#show-printout');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('printout').open);
+    assert.equal(await page.evaluate(() => document.activeElement.closest('dialog')?.id),
+      'printout');
+    // The grid's cursor is not drawn behind the dialog.
+    await settle(page);
+    assert.equal(await page.evaluate(() => {
+      const canvas = document.querySelector('#workbench .xterm-cursor-layer');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      return pixels.some((value, at) => at % 4 === 3 && value > 0);
+    }), false, 'cursor drawn');
+    const before = await screenOf(page);
+    for (const key of ['h', 'Enter', 'Enter']) await pressKey(page, key);
+    await pressKey(page, 'Escape');
+    await page.waitForFunction(() => !document.getElementById('printout').open);
+    assert.equal(await focused(page), 'show-printout');
+    await settle(page);
+    assert.deepEqual((await screenOf(page)).rows, before.rows);
+    assert.equal(await page.evaluate(() => window.kovadrin.exited()), null);
+  });
+};
+
+describe('keyboard, mouse and dialog in chromium', () => {
+  keyboardKeys(() => chromium.session)();
+  pointerAndDialog(() => chromium.session)();
+});
+
+describe('keyboard, mouse and dialog in Firefox', () => {
   const firefox = browserForTests({ browser: 'firefox' });
   keyboardKeys(() => firefox.session)();
+  pointerAndDialog(() => firefox.session)();
 });
 
 describe('the page in chromium', () => {
@@ -182,41 +250,6 @@ describe('the page in chromium', () => {
     await page.keyboard.type('12');
     await settle(page);
     assert.equal(await page.$eval('#announcements', (element) => element.textContent), before);
-  });
-
-  test('a click on a menu item strikes its key, on the menu that waits', async () => {
-    const { page } = await openFreshWorkbench(chromium.session);
-    await waitForMainMenu(page);
-    await clickCell(page, ...await findText(page, 'Language'));
-    await waitForText(page, 20, 26, 'What Language will you use?');
-    // The main menu above is not the one that waits: its "Calculate" is no C Language.
-    const languages = await screenOf(page);
-    await clickCell(page, ...await findText(page, 'Calculate'));
-    await settle(page);
-    assert.deepEqual((await screenOf(page)).rows, languages.rows);
-    const [row, column] = await findText(page, 'C - C Language');
-    await clickCell(page, row, column + 6);  // on the item's text
-    await page.waitForFunction(() => window.kovadrin.screen().rows.some((line) =>
-      line.includes('3 - Lattice C')), { timeout: 5000 });
-    await clickCell(page, ...await findText(page, '3 - Lattice C'));
-    await page.waitForFunction(() => window.kovadrin.screen().rows.some((line) =>
-      line.includes('What is your Efficiency in this Language?')), { timeout: 5000 });
-    await page.keyboard.type('50');
-    await page.keyboard.press('Enter');
-    await waitForMainMenu(page);
-    await clickCell(page, ...await findText(page, 'Calculate'));
-    await waitForText(page, 20, 2, 'What to Calculate?');
-    await clickCell(page, ...await findText(page, 'T - Time'));
-    await waitForText(page, 20, 2, 'What to Calculate?');
-    await page.waitForFunction(() => window.kovadrin.screen().rows[15].includes('7.50 / 0.50'),
-      { timeout: 5000 });
-    await clickCell(page, ...await findText(page, '<RET> to Menu'));
-    await waitForMainMenu(page);
-    await clickCell(page, ...await findText(page, 'Help'));
-    await waitForText(page, 5, 35, 'Help Menu');
-    await clickCell(page, ...await findText(page, '3) Definitions'));
-    await page.waitForFunction(() => window.kovadrin.screen().rows.some((line) =>
-      line.includes('Hit SPACEBAR to Continue!')), { timeout: 5000 });
   });
 
   test('on a touch screen the soft keys reach the letterhead, and taps answer it',
@@ -284,25 +317,6 @@ describe('the page in chromium', () => {
       await waitForMainMenu(page);
       assert.equal(await asksOnReload(), 'beforeunload');
     });
-
-  test('the printout is a dialog: the focus inside, Escape closes it, no key reaches the ' +
-    'workbench', async () => {
-    const { page } = await openFreshWorkbench(chromium.session);
-    await waitForMainMenu(page);
-    await page.focus('#show-printout');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('printout').open);
-    assert.equal(await page.evaluate(() => document.activeElement.closest('dialog')?.id),
-      'printout');
-    const before = await screenOf(page);
-    for (const key of ['h', 'Enter', 'Enter']) await pressKey(page, key);
-    await pressKey(page, 'Escape');
-    await page.waitForFunction(() => !document.getElementById('printout').open);
-    assert.equal(await focused(page), 'show-printout');
-    await settle(page);
-    assert.deepEqual((await screenOf(page)).rows, before.rows);
-    assert.equal(await page.evaluate(() => window.kovadrin.exited()), null);
-  });
 
   test('VENTRIK\'s view shows bold as bright: its title in yellow, not brown', async () => {
     const { page } = await openFreshWorkbench(chromium.session);

@@ -402,7 +402,7 @@ describe('the page in chromium', () => {
     assert.ok(small.share / large.share < 2, JSON.stringify({ small, large }));
   });
 
-  test('a favicon, a manifest with icons, and a clear word when opened from disk',
+  test('a favicon, a manifest with icons, and a clear word without JavaScript or from disk',
     async () => {
       const { page } = await openFreshWorkbench(chromium.session);
       await waitForMainMenu(page);
@@ -415,6 +415,17 @@ describe('the page in chromium', () => {
       }
       assert.equal(await page.evaluate(async () =>
         (await fetch(document.querySelector('link[rel=icon]').href)).status), 200);
+
+      // With JavaScript off, the page says what it needs.
+      const withoutScripts = await chromium.session.browser.newPage();
+      try {
+        await withoutScripts.setJavaScriptEnabled(false);
+        await withoutScripts.goto(chromium.session.address);
+        assert.match(await withoutScripts.$eval('body', (body) => body.innerText),
+          /KOVADRIN runs in the page with JavaScript/);
+      } finally {
+        await withoutScripts.close();
+      }
 
       const fromDisk = await chromium.session.browser.newPage();
       try {

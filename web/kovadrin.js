@@ -311,7 +311,13 @@
   // The screen's text for screen readers, and its changes said (web/announcer.js).
   const announcer = window.screenAnnouncer.follow(document.getElementById('screen-text'),
     document.getElementById('announcements'), kRows);
-  const announce = () => announcer.show(gridOf(term, cursorVisible));
+  const announce = () => {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < kRows; ++y)
+      rows.push(buffer.getLine(buffer.viewportY + y).translateToString(false, 0, kColumns));
+    announcer.show({ rows, cursor: { row: buffer.cursorY + 1 } });
+  };
 
   // Keys and pastes: the bytes xterm.js sends, kept until the workbench takes them.
   const encoder = new TextEncoder();

@@ -37,6 +37,9 @@ rm -rf "$site"
 mkdir -p "$site"
 cp web/index.html web/kovadrin-boot.js web/kovadrin.js web/kovadrin.css build-web/web/KOVADRIN.js \
   build-web/web/KOVADRIN.wasm "$site/"
+cp web/page_keys.js web/announcer.js web/soft_keys.js web/menu_taps.js web/offline.js \
+  web/manifest.webmanifest "$site/"
+node web/make_icons.mjs "$site"
 cp web/ventrik.js web/ventrik.css build-web/web/VENTRIK.js build-web/web/VENTRIK.wasm "$site/"
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
   web/node_modules/@xterm/addon-canvas/lib/addon-canvas.js "$site/"
@@ -44,6 +47,8 @@ cp data/FILE.DAT "$site/sample-letterhead.dat"
 # LPT1.PDF is made in the page when asked for, with jsPDF in the terminal program's font.
 cp web/printout_pdf.js web/node_modules/jspdf/dist/jspdf.umd.min.js \
   /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$site/"
+# Last, the service worker that keeps every file above for use without a network.
+node web/make_service_worker.mjs "$site" >&2
 echo "The web page is in $site/" >&2
 
 case "${1:-}" in

@@ -141,6 +141,27 @@
     faultBox.hidden = false;
   };
 
+  // The renderer draws the lines of box-drawing glyphs as wide as the display's pixel ratio,
+  // whatever the size of the glyphs: beside large letters the frames look like hairlines. In
+  // each atlas (where glyphs are drawn) the lines are widened with the cell instead, as a
+  // font's own box glyphs grow: a pixel for every kCellPerLinePixel pixels of cell height.
+  const kCellPerLinePixel = 19;
+  const widened = new WeakSet();
+  const thickenFrames = (atlas) => {
+    const context = atlas?._tmpCtx;
+    const cellHeight = atlas?._config?.deviceCellHeight;
+    if (!context || !cellHeight || widened.has(context)) return;
+    widened.add(context);
+    const ratio = atlas._config.devicePixelRatio || 1;
+    const pixels = Math.max(ratio, Math.round(cellHeight / kCellPerLinePixel));
+    const width = Object.getOwnPropertyDescriptor(CanvasRenderingContext2D.prototype, 'lineWidth');
+    Object.defineProperty(context, 'lineWidth', {
+      configurable: true,
+      get() { return width.get.call(this); },
+      set(wanted) { width.set.call(this, wanted / ratio * pixels); },
+    });
+  };
+
   // The canvas renderer keeps each glyph in a colour pair as a small picture in a texture
   // atlas, made the first time a frame needs it and drawn to the screen at once. Where the
   // browser draws canvases in software, drawing out of an atlas page that was written just
@@ -154,6 +175,7 @@
     if (typeof textLayer?._drawForeground !== 'function' || !textLayer._state?.cache) return;
     const drawRows = textLayer.handleGridChanged;
     textLayer.handleGridChanged = function rasteriseThenDraw(first, last) {
+      thickenFrames(this._charAtlas);
       const context = this._ctx;
       if (this._state.cache.length > 0 && context) {
         context.drawImage = () => {};
@@ -167,6 +189,8 @@
     };
   };
 
+  // How long the cursor blinks after the last key.
+  const kBlinkFor = 10000;
   const kFontFamily = '"DejaVu Sans Mono", "Liberation Mono", monospace';
   const kSmallestFontSize = 6;
 
@@ -205,7 +229,9 @@
   // box-drawing glyphs joined cell to cell and needs no inline styles (the page's
   // Content-Security-Policy allows none); it is loaded before open() so that the default
   // renderer never starts.
-  const newTerminal = (into) => {
+  // VENTRIK's view shows bold as bright, as a terminal does; the workbench's renderer sends the
+  // bright colours itself.
+  const newTerminal = (into, { boldBright = true } = {}) => {
     const shown = new Terminal({
       cols: kColumns,
       rows: kRows,
@@ -216,8 +242,10 @@
       letterSpacing: 0,
       cursorBlink: true,
       cursorStyle: 'block',
+      // The cursor shows only while the grid has the keys.
+      cursorInactiveStyle: 'none',
       customGlyphs: true,
-      drawBoldTextInBrightColors: false,
+      drawBoldTextInBrightColors: boldBright,
       allowTransparency: false,
       theme: kTheme,
     });
@@ -258,7 +286,13 @@
     }));
     return shown;
   };
-  const openTerminal = (into) => showTerminal(newTerminal(into), into);
+  // A terminal that reads no keys (VENTRIK's view): every key is the browser's, so Ctrl-C
+  // copies what is selected on it.
+  const openTerminal = (into) => {
+    const shown = showTerminal(newTerminal(into), into);
+    shown.attachCustomKeyEventHandler(() => false);
+    return shown;
+  };
   // The workbench's terminal. The emulator's scripts come after this one, so that the module
   // starts while they are read. The terminal is made once they have run and the workbench has
   // written its first screen (which waits until then), and shown once it holds that screen, so
@@ -270,6 +304,35 @@
   let cursorVisible = true;
   let bells = 0;
   const focusScreen = () => term?.focus();
+  // A control used with a mouse hands the keys back to the grid; one used from the keyboard
+  // or by touch keeps the focus (a touch screen's keyboard stays closed).
+  let pointerType = 'mouse';
+  document.addEventListener('pointerdown', (event) => { pointerType = event.pointerType; },
+    true);
+  const afterUse = (event) => {
+    if (event && event.detail > 0 && pointerType === 'mouse') focusScreen();
+  };
+  // The controls below the grid, in the order Tab visits them.
+  const controls = () => [...document.querySelectorAll('#soft-keys button, #tools button')]
+    .filter((button) => button.offsetParent !== null && !button.disabled);
+  for (const bar of ['soft-keys', 'tools']) {
+    document.getElementById(bar).addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      focusScreen();
+    });
+  }
+
+  // The screen's text for screen readers, and its changes said (web/announcer.js).
+  const announcer = window.screenAnnouncer.follow(document.getElementById('screen-text'),
+    document.getElementById('announcements'), kRows);
+  const announce = () => {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < kRows; ++y)
+      rows.push(buffer.getLine(buffer.viewportY + y).translateToString(false, 0, kColumns));
+    announcer.show({ rows, cursor: { row: buffer.cursorY + 1 } });
+  };
 
   // Keys and pastes: the bytes xterm.js sends, kept until the workbench takes them.
   const encoder = new TextEncoder();
@@ -286,15 +349,19 @@
     if (performance.getEntriesByName('kovadrin-first-frame').length === 0) {
       term.write(bytes, () => {
         then?.();
+        announce();
         requestAnimationFrame(() => performance.mark('kovadrin-first-frame'));
       });
     } else {
-      term.write(bytes, then || undefined);
+      term.write(bytes, () => {
+        then?.();
+        announce();
+      });
     }
   };
 
   const openWorkbenchTerminal = () => {
-    const made = newTerminal(host);
+    const made = newTerminal(host, { boldBright: false });
     term = made.shown;
     term.onBell(() => ++bells);
     const followCursorMode = (final, visible) =>
@@ -305,27 +372,60 @@
     followCursorMode('h', true);
     followCursorMode('l', false);
 
-    // A click or a selection anywhere on the grid leaves the keys with the workbench.
-    host.addEventListener('mouseup', () => setTimeout(focusScreen, 0), true);
+    // A tap or click on a menu item strikes its key (web/menu_taps.js); any other click, or a
+    // selection, leaves the keys with the workbench.
+    host.addEventListener('click', (event) => {
+      const screenBox = host.querySelector('.xterm-screen')?.getBoundingClientRect();
+      if (!screenBox || term.hasSelection()) return;
+      const row = Math.floor((event.clientY - screenBox.top) / (screenBox.height / kRows)) + 1;
+      const column =
+        Math.floor((event.clientX - screenBox.left) / (screenBox.width / kColumns)) + 1;
+      const key = window.menuTaps.keyAt(gridOf(term, cursorVisible), row, column);
+      if (key !== null) queueInput(encoder.encode(key));
+      if (key === null || pointerType === 'mouse') focusScreen();
+    });
+    host.addEventListener('mouseup', () => {
+      if (pointerType === 'mouse') setTimeout(focusScreen, 0);
+    }, true);
+
+    // The cursor blinks while keys come, and stands still after a quiet spell, as GTK's
+    // terminals do: each blink redraws the grid's cursor, twice a second, for ever.
+    let blinkTimer = null;
+    const blinkAgain = () => {
+      if (!term.options.cursorBlink) term.options.cursorBlink = true;
+      clearTimeout(blinkTimer);
+      blinkTimer = setTimeout(() => { term.options.cursorBlink = false; }, kBlinkFor);
+    };
+    blinkAgain();
 
     // Composed (NFC) here, so that a letter and its combining accent are one character.
-    term.onData((data) => queueInput(encoder.encode(data.normalize('NFC'))));
+    term.onData((data) => {
+      blinkAgain();
+      queueInput(encoder.encode(data.normalize('NFC')));
+    });
     term.onBinary((data) => queueInput(storedToBytes(data)));
 
-    // Keys the browser would take for itself (Ctrl-S, F1, F5, Tab, Ctrl-C) are the workbench's
-    // while the page has the focus: xterm.js sends them and cancels the browser's action. Two
-    // are given back: Ctrl-C while text is selected copies it, and the paste shortcuts paste.
+    // The keys the workbench reads are its own while the grid has the focus, those the browser
+    // would take too (Ctrl-S, F1, F5, Tab, Ctrl-C): xterm.js sends them and cancels the
+    // browser's action. Every other key is the browser's (web/page_keys.js), with the
+    // keypress that may follow it; Shift-Tab moves the focus to the controls.
+    let refused = false;
     term.attachCustomKeyEventHandler((event) => {
+      if (event.type === 'keypress') return !refused;
       if (event.type !== 'keydown') return true;
-      const key = event.key.toLowerCase();
-      if (event.ctrlKey && !event.altKey && key === 'c' && term.hasSelection()) return false;
-      if (event.ctrlKey && !event.altKey && key === 'v') return false;
-      if (event.shiftKey && event.key === 'Insert') return false;
-      return true;
+      const kind = window.pageKeys.kind(event, term.hasSelection());
+      refused = kind !== 'workbench';
+      if (kind === 'leave') {
+        event.preventDefault();
+        controls()[0]?.focus();
+      }
+      return !refused;
     });
 
     show(joinBytes(unshown), () => {
       showTerminal(made, host);
+      term.textarea.addEventListener('focus', blinkAgain);
+      term.textarea.setAttribute('aria-describedby', 'usage');
       term.focus();
       window.kovadrin = automation;
     });
@@ -426,11 +526,14 @@
         all.set(printed);
         all.set(pageBytes, printed.length);
         storeFile(kPrintFile, all);
-        if (!printoutBox.hidden) showPrintout();
+        if (printoutBox.open) showPrintout();
         return 0;
       } catch (error) {
         return storageFailureCode(error, kOutOfPaper);
       }
+    },
+    leaving: (asks) => {
+      leavingAsks = asks;
     },
     ended: (code) => {
       exitCode = code;
@@ -443,6 +546,7 @@
   // Starts the workbench; the module loads while `ready` (the first visit's letterhead) comes.
   const start = (ready = Promise.resolve()) => {
     exitCode = null;
+    leavingAsks = false;
     endedBox.hidden = true;
     faultBox.hidden = true;
     input = [];
@@ -499,6 +603,15 @@
     }
   };
 
+  // Buttons open the file pickers (data-picks names the file input, which cannot take the
+  // focus as a button can).
+  let pickedWith = null;
+  for (const button of document.querySelectorAll('button[data-picks]')) {
+    button.addEventListener('click', (event) => {
+      pickedWith = event;
+      document.getElementById(button.dataset.picks).click();
+    });
+  }
   document.getElementById('load-letterhead').addEventListener('change', async (event) => {
     const file = event.target.files[0];
     event.target.value = '';
@@ -508,27 +621,27 @@
     } catch (error) {
       alert(`FILE.DAT could not be stored: ${error.message}`);
     }
-    focusScreen();
+    afterUse(pickedWith);
   });
-  document.getElementById('save-letterhead').addEventListener('click', () => {
+  document.getElementById('save-letterhead').addEventListener('click', (event) => {
     withStoredFile(kLetterhead, (bytes) => download(bytes, kLetterhead, 'text/plain'));
-    focusScreen();
+    afterUse(event);
   });
-  document.getElementById('download-printout').addEventListener('click', () => {
+  document.getElementById('download-printout').addEventListener('click', (event) => {
     withStoredFile(kPrintFile, (bytes) => download(bytes, kPrintFile, 'text/plain'));
-    focusScreen();
+    afterUse(event);
   });
   // The typeset copy of the latest printout, made when asked for (web/printout_pdf.js).
   const printCopy = async () =>
     window.printoutPdf.make(loadFile(kPrintFile), loadPrintoutBounds());
-  document.getElementById('download-pdf').addEventListener('click', () => {
+  document.getElementById('download-pdf').addEventListener('click', (event) => {
     printCopy()
       .then((pdf) => {
         if (pdf) download(pdf, kPrintCopy, 'application/pdf');
         else alert('Nothing has been printed yet.');
       })
       .catch((error) => alert(`${kPrintCopy} could not be made: ${error.message}`));
-    focusScreen();
+    afterUse(event);
   });
 
   const printoutBox = document.getElementById('printout');
@@ -550,15 +663,30 @@
     }
     return true;
   };
+  // The printout is a modal dialog: the focus stays inside it, Escape or Close ends it, and no
+  // key reaches the workbench meanwhile. The focus then goes back where it was.
   document.getElementById('show-printout').addEventListener('click', () => {
-    if (printoutBox.hidden) showPrintout();
-    printoutBox.hidden = !printoutBox.hidden;
-    focusScreen();
+    showPrintout();
+    printoutBox.showModal();
   });
-  document.getElementById('print-printout').addEventListener('click', () => {
+  document.getElementById('close-printout').addEventListener('click', () => printoutBox.close());
+  document.getElementById('print-printout').addEventListener('click', (event) => {
     if (showPrintout()) window.print();
     else alert('Nothing has been printed yet.');
-    focusScreen();
+    afterUse(event);
+  });
+
+  // The soft keys strike their keys on the grid (web/soft_keys.js).
+  window.softKeys.attach(document.getElementById('soft-keys'),
+    (text) => queueInput(encoder.encode(text)), afterUse);
+
+  // Leaving the page while an estimate differs from the start values, or while an entry is
+  // open, asks first (the workbench says which, at each wait: page.leaving).
+  let leavingAsks = false;
+  window.addEventListener('beforeunload', (event) => {
+    if (!leavingAsks || exitCode !== null) return;
+    event.preventDefault();
+    event.returnValue = '';
   });
 
   // ---- Automation, for tests and scripts.
@@ -619,6 +747,14 @@
   // For the page's other view (web/ventrik.js).
   window.kovadrinTerminals = { openTerminal, gridOf, automation };
 
+  // Opened from disk, the page may not fetch its own files: it says how to open it instead.
+  if (location.protocol === 'file:') {
+    faultBox.textContent = 'KOVADRIN cannot run from a file opened from disk: the browser does ' +
+      'not let the page load its own parts from there. Open it through a web server, for ' +
+      'example `scripts/web.sh serve`.';
+    faultBox.hidden = false;
+    return;
+  }
   start(seedLetterhead());
 
   // The emulator's scripts run after this one.

@@ -163,7 +163,7 @@ describe('the page against the terminal program', () => {
     writeFileSync(join(disk, 'FILE.DAT'), loaded);
     const loadFromDisk = async (page) => {
       const [chooser] = await Promise.all([
-        page.waitForFileChooser(), page.click('label:has(> #load-letterhead)')]);
+        page.waitForFileChooser(), page.click('#pick-letterhead')]);
       await chooser.accept([join(disk, 'FILE.DAT')]);
       await page.waitForFunction(() => window.kovadrin.readFile('FILE.DAT')[1] === 0x4d);
       await page.focus('.xterm-helper-textarea');

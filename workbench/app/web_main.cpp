@@ -12,6 +12,16 @@
 #include "state/workbench.h"
 #include "text/text_encoding.h"
 
+namespace {
+
+// Whether the estimate differs from the one the workbench starts with.
+bool EstimateChanged(const Workbench& workbench) {
+  return workbench.quantities != Quantities{} || !workbench.LanguageName.empty() ||
+         !workbench.report.ProjectDescription.empty() || workbench.report.HourlyRate != 0;
+}
+
+}  // namespace
+
 int main() {
   try {
     BrowserTerminal terminal;
@@ -23,6 +33,7 @@ int main() {
     console.fileEncoding = TextEncoding::kUtf8;
     terminal.Show(console.screen);
     Workbench workbench(console);
+    terminal.AskBeforeLeaving([&workbench] { return EstimateChanged(workbench); });
     const int exitCode = RunWorkbench(workbench);
     terminal.Present();  // the last screen stays in view
     terminal.Restore();

@@ -37,7 +37,16 @@ Keystroke BrowserTerminal::PollKey() {
 }
 
 void BrowserTerminal::WaitForKey() {
+  const bool asks = entryOpen_ || (workAtStake_ && workAtStake_());
+  if (asks != leavingAsks_) page::Leaving(asks);
+  leavingAsks_ = asks;
   keys_.WaitForKey();
+}
+
+void BrowserTerminal::WaitForEntryKey() {
+  entryOpen_ = true;
+  WaitForKey();
+  entryOpen_ = false;
 }
 
 void BrowserTerminal::Flush() {

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <functional>
+#include <utility>
+
 #include "devices/browser/page_input.h"
 #include "devices/terminal/key_loop.h"
 #include "devices/terminal/renderer.h"
@@ -21,9 +24,16 @@ class BrowserTerminal final : public KeyboardPort, public ClockPort {
   // cursor below the grid, pastes no longer bracketed. The last screen stays in view.
   void Restore();
 
+  // What leaving the page would lose besides an open entry (the estimate), asked before each
+  // wait for a key; the page asks first while there is something.
+  void AskBeforeLeaving(std::function<bool()> workAtStake) {
+    workAtStake_ = std::move(workAtStake);
+  }
+
   // KeyboardPort
   Keystroke PollKey() override;
   void WaitForKey() override;
+  void WaitForEntryKey() override;
   void Flush() override;
 
   // ClockPort
@@ -37,4 +47,7 @@ class BrowserTerminal final : public KeyboardPort, public ClockPort {
   PageInput input_;
   KeyLoop keys_{input_, [this] { Present(); }};
   bool firstFrame_ = true;
+  std::function<bool()> workAtStake_;
+  bool entryOpen_ = false;
+  bool leavingAsks_ = false;
 };

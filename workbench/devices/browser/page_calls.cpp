@@ -78,6 +78,10 @@ EM_JS(void, kovadrin_page_end_printout, (), {
   Module.page.endPrintout();
 });
 
+EM_JS(void, kovadrin_page_leaving, (int losesWork), {
+  Module.page.leaving(losesWork !== 0);
+});
+
 EM_JS(void, kovadrin_page_ended, (int exitCode), {
   Module.page.ended(exitCode);
 });
@@ -160,6 +164,10 @@ void BeginPrintout() {
 
 void EndPrintout() {
   kovadrin_page_end_printout();
+}
+
+void Leaving(bool losesWork) {
+  kovadrin_page_leaving(losesWork ? 1 : 0);
 }
 
 void Ended(int exitCode) {

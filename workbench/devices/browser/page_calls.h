@@ -38,6 +38,8 @@ void AppendPrintout(std::string_view page);
 void BeginPrintout();
 void EndPrintout();
 
+// Whether leaving the page now would lose work: the page asks first while it would.
+void Leaving(bool losesWork);
 // The workbench has ended with this exit code; the page offers to start again.
 void Ended(int exitCode);
 // The workbench cannot go on: the page shows the message.

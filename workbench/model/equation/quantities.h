@@ -9,4 +9,6 @@ struct Quantities {
   float People = 1;
   float ProjectHours = 1;
   float SourceStatements = 600;
+
+  friend bool operator==(const Quantities&, const Quantities&) = default;
 };

@@ -17,6 +17,9 @@ class KeyboardPort {
   virtual Keystroke PollKey() = 0;
   // Blocks until a keystroke waits. The real port shows the screen first.
   virtual void WaitForKey() = 0;
+  // The same wait while an entry is being typed, which a port may mark (the web page asks
+  // before it is closed while an entry is open).
+  virtual void WaitForEntryKey() { WaitForKey(); }
   // Drops every keystroke that waits.
   virtual void Flush() = 0;
 };

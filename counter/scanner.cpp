@@ -649,6 +649,11 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
   }
 }
 
+ClassifyKernel FastestKernel() {
+  static const ClassifyKernel kFastest = SupportedKernels().back();
+  return kFastest;
+}
+
 std::vector<ClassifyKernel> SupportedKernels() {
   std::vector<ClassifyKernel> kernels{ClassifyKernel::kPortable};
 #ifdef COUNTER_HAS_NEON_KERNEL

@@ -24,6 +24,8 @@ enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes, kNeo
 
 // The kernels this processor can run, the portable one first and the fastest last.
 std::vector<ClassifyKernel> SupportedKernels();
+// The last of them, found once.
+ClassifyKernel FastestKernel();
 
 // A kernel's name, for reports.
 const char* KernelName(ClassifyKernel kernel);
@@ -34,7 +36,7 @@ inline constexpr std::size_t kSplitScanFrom = 16 * 1024 * 1024;
 
 struct ScanOptions {
   std::size_t blockSize = kScanBlockSize;  // bytes asked for by each read()
-  ClassifyKernel kernel = SupportedKernels().back();
+  ClassifyKernel kernel = FastestKernel();
   // A regular file larger than one block is mapped instead, this many bytes at a time, so that
   // its pages never all stay in memory.
   std::size_t windowSize = kScanWindowSize;

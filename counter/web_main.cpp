@@ -19,7 +19,7 @@ namespace {
 std::vector<unsigned char> piece;
 std::string shownName;
 ScanState scan;
-const BlockCounter kCountBlock = BlockCounterFor(SupportedKernels().back());
+const BlockCounter kCountBlock = BlockCounterFor(FastestKernel());
 std::string screenBytes;
 
 // Starts a screen step: its bytes collect in `screenBytes` until the page takes them.

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto counts = ScanSource(fd, options);
     if (!counts || !(*counts == expected)) std::abort();
   };
-  const ClassifyKernel fastest = SupportedKernels().back();
+  const ClassifyKernel fastest = FastestKernel();
   scan({blockSize, fastest, windowSize, kSplitScanFrom});  // read, or mapped whole
   scan({0, fastest, windowSize, kSplitScanFrom});          // mapped whole
   scan({0, fastest, windowSize, 0});                       // mapped in parts

@@ -42,17 +42,6 @@ struct ChunkMasks {
   std::uint64_t endOfFile = 0;
 };
 
-// The classes of a byte's low 7 bits, one bit each, in the order of `ChunkMasks`.
-constexpr std::uint8_t ClassesOf(int byte) {
-  const int low = byte & 0x7F;
-  const int folded = (low >= 'A' && low <= 'Z') ? low + ('a' - 'A') : low;
-  const bool letter = folded >= 'a' && folded <= 'z';
-  return static_cast<std::uint8_t>(
-      (low == '\n' ? 1 : 0) | (low == ':' ? 2 : 0) | (low == '\'' ? 4 : 0) | (low == '_' ? 8 : 0) |
-      (folded == 'r' ? 16 : 0) | (folded == 'e' ? 32 : 0) | (folded == 'm' ? 64 : 0) |
-      (letter && folded != 'r' && folded != 'e' ? 128 : 0));
-}
-
 // Each byte's classes spread out, class j to bit 8j, so that eight bytes shifted by their place
 // and added give one byte per class with a bit per byte.
 //

@@ -23,33 +23,10 @@ constexpr int kLanes = 8;
 constexpr std::size_t kChunk = kSliceChunk;
 constexpr int kCheckpoints = kSliceCheckpoints;
 
-// The class bits of each byte's low 7 bits, in the order the masks come out in.
-enum LaneClass : std::uint8_t {
-  kLineEnd = 1 << 0,
-  kColon = 1 << 1,
-  kApostrophe = 1 << 2,
-  kUnderscore = 1 << 3,
-  kR = 1 << 4,
-  kE = 1 << 5,
-  kM = 1 << 6,
-  kCountedLetter = 1 << 7,  // a letter that is neither r nor e
-};
-
+// The classes of each byte's low 7 bits (ClassesOf), for a lookup in two registers.
 constexpr std::array<std::uint8_t, 128> MakeLaneClassTable() {
   std::array<std::uint8_t, 128> table{};
-  for (int c = 0; c < 128; ++c) {
-    const int folded = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-    std::uint8_t classes = 0;
-    if (c == '\n') classes |= kLineEnd;
-    if (c == ':') classes |= kColon;
-    if (c == '\'') classes |= kApostrophe;
-    if (c == '_') classes |= kUnderscore;
-    if (folded == 'r') classes |= kR;
-    if (folded == 'e') classes |= kE;
-    if (folded == 'm') classes |= kM;
-    if (folded >= 'a' && folded <= 'z' && folded != 'r' && folded != 'e') classes |= kCountedLetter;
-    table[c] = classes;
-  }
+  for (int c = 0; c < 128; ++c) table[c] = ClassesOf(c);
   return table;
 }
 

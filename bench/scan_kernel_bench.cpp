@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 namespace {
 

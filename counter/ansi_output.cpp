@@ -1,4 +1,4 @@
-#include "ansi_output.h"
+#include "counter/ansi_output.h"
 
 #include <unistd.h>
 

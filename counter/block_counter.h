@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "scanner.h"
+#include "counter/scanner.h"
 
 // The classes of a byte's low 7 bits, one bit each: line end, colon, apostrophe, underscore, r,
 // e, m and a letter that is neither r nor e, the order in which every kernel's masks come out.

@@ -1,4 +1,4 @@
-#include "helper_process.h"
+#include "counter/helper_process.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "counter/command_line.h"
 #include "text/text_encoding.h"
 
 int main(int argc, char** argv) {

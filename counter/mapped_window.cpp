@@ -1,4 +1,4 @@
-#include "mapped_window.h"
+#include "counter/mapped_window.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "messages.h"
+#include "counter/messages.h"
 
 #include <string>
 
-#include "ansi_output.h"
+#include "counter/ansi_output.h"
 
 namespace {
 

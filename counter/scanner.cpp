@@ -1,10 +1,10 @@
-#include "scanner.h"
+#include "counter/scanner.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,7 +15,7 @@
 #define COUNTER_HAS_NEON_KERNEL 1
 #endif
 #if defined(__wasm_simd128__)
-#include "classify_simd128.h"
+#include "counter/classify_simd128.h"
 #define COUNTER_HAS_SIMD128_KERNEL 1
 #endif
 

@@ -1,4 +1,4 @@
-#include "scanner.h"
+#include "counter/scanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "block_counter.h"
-#include "mapped_window.h"
+#include "counter/block_counter.h"
+#include "counter/mapped_window.h"
 #include "reference_scan.h"
 
 void PrintTo(const SourceCounts& counts, std::ostream* out) {

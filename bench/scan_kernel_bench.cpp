@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ansi_output.h"
+#include "counter/ansi_output.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "command_line.h"
+#include "counter/command_line.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "ansi_output.h"
-#include "messages.h"
-#include "scanner.h"
+#include "counter/ansi_output.h"
+#include "counter/messages.h"
+#include "counter/scanner.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "helper_process.h"
+#include "counter/helper_process.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>

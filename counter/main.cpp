@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "command_line.h"
+#include "counter/command_line.h"
 #include "text/text_encoding.h"
 
 namespace {

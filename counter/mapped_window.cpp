@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mapped_window.h"
+#include "counter/mapped_window.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

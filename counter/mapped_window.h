@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 // Bytes of a regular file mapped into memory, with all their pages brought in at once; unmapped
 // when it goes.

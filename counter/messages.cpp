@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "messages.h"
+#include "counter/messages.h"
 
 #include <string>
 
-#include "ansi_output.h"
+#include "counter/ansi_output.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <optional>
 #include <span>
 
-#include "block_counter.h"
-#include "helper_process.h"
-#include "mapped_window.h"
-#include "scan_join.h"
-#include "scanner.h"
+#include "counter/block_counter.h"
+#include "counter/helper_process.h"
+#include "counter/mapped_window.h"
+#include "counter/scan_join.h"
+#include "counter/scanner.h"
 
 // A pipe, a FIFO or a device is read block by block. A regular file is mapped in windows of
 // bounded size, unmapped as soon as they are counted, so memory stays small whatever the file's

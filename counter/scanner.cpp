@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "scanner.h"
+#include "counter/scanner.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,7 +16,7 @@
 #define COUNTER_HAS_NEON_KERNEL 1
 #endif
 #if defined(__wasm_simd128__)
-#include "classify_simd128.h"
+#include "counter/classify_simd128.h"
 #define COUNTER_HAS_SIMD128_KERNEL 1
 #endif
 
@@ -640,8 +640,8 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
 }
 
 ClassifyKernel FastestKernel() {
-  static const ClassifyKernel fastest = SupportedKernels().back();
-  return fastest;
+  static const ClassifyKernel kFastest = SupportedKernels().back();
+  return kFastest;
 }
 
 std::vector<ClassifyKernel> SupportedKernels() {

@@ -12,8 +12,8 @@
 #include <array>
 #include <cstdint>
 
-#include "block_counter.h"
-#include "scan_join.h"
+#include "counter/block_counter.h"
+#include "counter/scan_join.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ansi_output.h"
-#include "block_counter.h"
-#include "messages.h"
-#include "scanner.h"
+#include "counter/ansi_output.h"
+#include "counter/block_counter.h"
+#include "counter/messages.h"
+#include "counter/scanner.h"
 #include "text/text_encoding.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
+#include "counter/scanner.h"
 #include "reference_scan.h"
-#include "scanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

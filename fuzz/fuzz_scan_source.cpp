@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "counter/scanner.h"
 #include "reference_scan.h"
-#include "scanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

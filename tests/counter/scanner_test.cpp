@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scanner.h"
+#include "counter/scanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "block_counter.h"
-#include "mapped_window.h"
+#include "counter/block_counter.h"
+#include "counter/mapped_window.h"
 #include "reference_scan.h"
 
 void PrintTo(const SourceCounts& counts, std::ostream* out) {

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "counter/scanner.h"
 #include "device_node.h"
 #include "reference_scan.h"
-#include "scanner.h"
 #include "temp_directory.h"
 
 extern char** environ;

@@ -1,15 +1,14 @@
 // The page around the KOVADRIN WebAssembly module: the terminal emulator that shows it, the
-// keys and pastes it reads, its clock, and its files in the browser's storage. The module
-// reaches all of these through Module.page (see workbench/devices/browser/page_calls.cpp).
+// keys and pastes it reads, its clock, and its files in the browser's storage (web/file_store.js).
+// The module reaches all of these through Module.page (see
+// workbench/devices/browser/page_calls.cpp).
 'use strict';
 
 (() => {
   const kColumns = 80;
   const kRows = 25;
-  const kStoragePrefix = 'kovadrin/';
   const kLetterhead = 'FILE.DAT';
   const kPrintFile = 'LPT1.TXT';
-  const kFileNames = [kLetterhead, kPrintFile];
   const kPrintCopy = 'LPT1.PDF';
   // Failure codes of the workbench for storage that fails.
   const kFileNotFound = 53;
@@ -32,7 +31,8 @@
   // one number into the other, both ways.
   const pcColor = (ansi) => (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi >> 2) & 1);
 
-  // ?clock=N runs the workbench's clock N times as fast (for tests); without it, real time.
+  // ?clock=N runs the workbench's clock N times as fast (for tests: its pauses pass sooner);
+  // without it, real time. The date is always today's.
   const clockRate = (() => {
     const asked = Number(new URLSearchParams(location.search).get('clock'));
     return Number.isFinite(asked) && asked > 0 ? asked : 1;
@@ -41,33 +41,21 @@
   const realStart = performance.now();
   const clockNow = () => new Date(clockStart + (performance.now() - realStart) * clockRate);
 
-  // ---- Files: bytes kept in localStorage as strings of one character per byte.
+  // ---- Files, in the browser's storage (web/file_store.js).
 
-  const bytesToStored = (bytes) => {
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-    return text;
-  };
-  const storedToBytes = (text) => {
+  const files = window.kovadrinFileStore.open();
+  // What the page says of its storage: refused, full, and the control that empties LPT1.TXT.
+  const storageNotes = window.kovadrinStorageNotes(files, { afterwards: () => focusScreen() });
+  // A string of one character per byte, as xterm.js gives binary input.
+  const binaryToBytes = (text) => {
     const bytes = new Uint8Array(text.length);
     for (let at = 0; at < text.length; ++at) bytes[at] = text.charCodeAt(at) & 0xff;
     return bytes;
   };
-  const checkName = (name) => {
-    if (!kFileNames.includes(name)) throw new Error(`no such file: ${name}`);
-  };
-  // The stored bytes of a file, or null when there is none. Throws when storage is refused.
-  const loadFile = (name) => {
-    checkName(name);
-    const text = localStorage.getItem(kStoragePrefix + name);
-    return text === null ? null : storedToBytes(text);
-  };
+  // The stored bytes of a file, or null when there is none.
+  const loadFile = async (name) => (await files).read(name);
   // Replaces a file whole; on a failure (quota, storage refused) it throws and the old one stays.
-  const storeFile = (name, bytes) => {
-    checkName(name);
-    localStorage.setItem(kStoragePrefix + name, bytesToStored(bytes));
-  };
+  const storeFile = async (name, bytes) => (await files).replace(name, bytes);
   const joinBytes = (pieces) => {
     const all = new Uint8Array(pieces.reduce((sum, bytes) => sum + bytes.length, 0));
     let at = 0;
@@ -77,8 +65,8 @@
     }
     return all;
   };
-  const storageFailureCode = (error, fullCode) =>
-    error && error.name === 'QuotaExceededError' ? fullCode : kPermissionDenied;
+  const isFull = (error) => error && error.name === 'QuotaExceededError';
+  const storageFailureCode = (error, fullCode) => (isFull(error) ? fullCode : kPermissionDenied);
 
   // What kovadrin-boot.js asked for early. It loads asynchronously and may, on a slow host,
   // run after this script.
@@ -93,22 +81,21 @@
   });
 
   // A first visit finds the sample letterhead, as the terminal program's run script gives it
-  // (kovadrin-boot.js fetched it when the browser kept no FILE.DAT).
+  // (kovadrin-boot.js fetched it).
   const seedLetterhead = async () => {
     const sample = await (await boot).sampleLetterhead;
     try {
-      if (sample !== null && localStorage.getItem(kStoragePrefix + kLetterhead) === null)
-        storeFile(kLetterhead, sample);
+      if (sample !== null) await (await files).createIfMissing(kLetterhead, sample);
     } catch (error) {
-      // No storage: the workbench reports the missing file itself.
+      // No room: the workbench reports the missing file itself.
     }
   };
 
-  // The pages of the print file: each ends with a form feed and its line end.
-  const printedPages = () => {
+  // The last pages of the print file: each ends with a form feed and its line end.
+  const lastPrintedPages = async () => {
     let printed;
     try {
-      printed = loadFile(kPrintFile);
+      printed = await (await files).latestPages();
     } catch (error) {
       return [];
     }
@@ -295,7 +282,7 @@
 
     // Composed (NFC) here, so that a letter and its combining accent are one character.
     term.onData((data) => queueInput(encoder.encode(data.normalize('NFC'))));
-    term.onBinary((data) => queueInput(storedToBytes(data)));
+    term.onBinary((data) => queueInput(binaryToBytes(data)));
 
     // Keys the browser would take for itself (Ctrl-S, F1, F5, Tab, Ctrl-C) are the workbench's
     // while the page has the focus: xterm.js sends them and cancels the browser's action. Two
@@ -364,35 +351,33 @@
         Math.floor(now.getMilliseconds() / 10) / 100;
     },
     today: () => {
-      const now = clockNow();
+      const now = new Date();
       return { year: now.getFullYear(), month: now.getMonth() + 1, day: now.getDate() };
     },
-    readFile: (name) => {
+    // The file calls resolve once the store has answered: to a failure code, or 0.
+    readFile: async (name) => {
       try {
-        const bytes = loadFile(name);
+        const bytes = await loadFile(name);
         return bytes === null ? { code: kFileNotFound } : { code: 0, bytes };
       } catch (error) {
         return { code: kPermissionDenied };
       }
     },
-    replaceFile: (name, bytes) => {
+    replaceFile: async (name, bytes) => {
       try {
-        storeFile(name, bytes);
+        await storeFile(name, bytes);
         return 0;
       } catch (error) {
+        if (isFull(error)) storageNotes.full(name);
         return storageFailureCode(error, kDiskFull);
       }
     },
-    appendPrintout: (pageBytes) => {
+    appendPrintout: async (pageBytes) => {
       try {
-        const printed = loadFile(kPrintFile) || new Uint8Array(0);
-        const all = new Uint8Array(printed.length + pageBytes.length);
-        all.set(printed);
-        all.set(pageBytes, printed.length);
-        storeFile(kPrintFile, all);
-        if (!printoutBox.hidden) showPrintout();
+        await (await files).appendPage(pageBytes);
         return 0;
       } catch (error) {
+        if (isFull(error)) storageNotes.full(kPrintFile);
         return storageFailureCode(error, kOutOfPaper);
       }
     },
@@ -453,9 +438,9 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   };
-  const withStoredFile = (name, action) => {
+  const withStoredFile = async (name, action) => {
     try {
-      const bytes = loadFile(name);
+      const bytes = await loadFile(name);
       if (bytes === null) alert(`There is no ${name} yet.`);
       else action(bytes);
     } catch (error) {
@@ -468,8 +453,9 @@
     event.target.value = '';
     if (!file) return;
     try {
-      storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
+      await storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
     } catch (error) {
+      if (isFull(error)) storageNotes.full(kLetterhead);
       alert(`FILE.DAT could not be stored: ${error.message}`);
     }
     focusScreen();
@@ -483,7 +469,7 @@
     focusScreen();
   });
   // The typeset copy of the latest printout, made when asked for (web/printout_pdf.js).
-  const printCopy = async () => window.printoutPdf.make(loadFile(kPrintFile));
+  const printCopy = async () => window.printoutPdf.make(await (await files).latestPages());
   document.getElementById('download-pdf').addEventListener('click', () => {
     printCopy()
       .then((pdf) => {
@@ -497,8 +483,8 @@
   const printoutBox = document.getElementById('printout');
   const printoutPages = document.getElementById('printout-pages');
   // The latest printout, one block of 66 lines to a printed sheet.
-  const showPrintout = () => {
-    const pages = printedPages();
+  const showPrintout = async () => {
+    const pages = await lastPrintedPages();
     printoutPages.replaceChildren();
     if (pages.length === 0) {
       printoutPages.textContent = 'Nothing has been printed yet.';
@@ -518,11 +504,15 @@
     printoutBox.hidden = !printoutBox.hidden;
     focusScreen();
   });
-  document.getElementById('print-printout').addEventListener('click', () => {
-    if (showPrintout()) window.print();
-    else alert('Nothing has been printed yet.');
+  document.getElementById('print-printout').addEventListener('click', async () => {
     focusScreen();
+    if (await showPrintout()) window.print();
+    else alert('Nothing has been printed yet.');
   });
+  // The view follows printouts, made in this tab or another.
+  files.then((store) => store.onChange((name) => {
+    if (name === kPrintFile && !printoutBox.hidden) showPrintout();
+  }));
 
   // ---- Automation, for tests and scripts.
 
@@ -572,7 +562,10 @@
     screen: () => ({ ...gridOf(term, cursorVisible), bells }),
     paste: (text) => term.paste(text),
     // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
+    // Each file as a promise of its bytes (null when there is none); LPT1.PDF is made of the
+    // latest printout (null when nothing has been printed).
     readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
+    // Resolves once the file is stored.
     writeFile: (name, bytes) => storeFile(name, bytes),
     exited: () => exitCode,
   };

@@ -263,17 +263,26 @@ window.kovadrinFileStore = (() => {
         if (kFileNames.includes(event.data)) changed(event.data);
       };
     }
+    // Once the user has something to keep, the browser is asked to keep the files through disk
+    // pressure (persistent storage; some browsers ask the user, others decide alone).
+    let persistenceAsked = !store.kept;
+    const askToPersist = () => {
+      if (persistenceAsked) return;
+      persistenceAsked = true;
+      navigator.storage?.persist?.().catch(() => {});
+    };
     const announcing = (name, write) => write.then(() => {
       changed(name);
       channel?.postMessage(name);
     });
+    const keeping = (name, write) => announcing(name, write).then(askToPersist);
     return {
       kept: store.kept,
       read: store.read,
       latestPages: store.latestPages,
-      replace: (name, bytes) => announcing(name, store.replace(name, bytes)),
+      replace: (name, bytes) => keeping(name, store.replace(name, bytes)),
       createIfMissing: (name, bytes) => announcing(name, store.createIfMissing(name, bytes)),
-      appendPage: (page) => announcing(kPrintFile, store.appendPage(page)),
+      appendPage: (page) => keeping(kPrintFile, store.appendPage(page)),
       onChange: (listener) => listeners.push(listener),
     };
   };

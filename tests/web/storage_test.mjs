@@ -71,6 +71,12 @@ async function updateLetterhead(page, lines) {
   }
 }
 
+async function reloadWorkbench(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.kovadrin !== undefined);
+  await waitForMainMenu(page);
+}
+
 // The text the screen shows, joined.
 const screenText = (page) =>
   page.evaluate(() => window.kovadrin.screen().rows.join('\n'));
@@ -89,17 +95,22 @@ describe('printouts in the store', () => {
     await terminalScreens(script, directory);
     await terminalScreens(script, directory);
 
-    const { page } = await openFreshWorkbench(chromium.session);
-    await writeStored(page, 'FILE.DAT', kSample);
+    // The page asks to keep its files once there is something to keep.
+    const countPersistAsked = (opening) => opening.evaluateOnNewDocument(() => {
+      window.persistAsked = 0;
+      StorageManager.prototype.persist = async () => ++window.persistAsked > 0;
+    });
+    const { page } = await openFreshWorkbench(chromium.session, { beforeLoad: countPersistAsked });
+    assert.equal(await page.evaluate(() => window.persistAsked), 0);
     await pageScreens(script, page);
     await page.click('#restart');
     await pageScreens(script, page);
+    assert.equal(await page.evaluate(() => window.persistAsked), 1);
     const expected = readFileSync(join(directory, 'LPT1.TXT'));
     assert.equal(pagesOf(expected).length, 2);
     assert.deepEqual(await readStored(page, 'LPT1.TXT'), expected);
 
-    await page.reload();
-    await waitForMainMenu(page);
+    await reloadWorkbench(page);
     assert.deepEqual(await readStored(page, 'LPT1.TXT'), expected);
     assert.deepEqual(await readStored(page, 'FILE.DAT'), readFileSync(join(directory, 'FILE.DAT')));
   });
@@ -264,8 +275,7 @@ test('the files an earlier page kept in localStorage are moved to the store once
     assert.equal(await page.evaluate(() => localStorage.length), 0);
 
     await printProposal(page, 'After the move');
-    await page.reload();
-    await waitForMainMenu(page);
+    await reloadWorkbench(page);
     const pages = pagesOf(await readStored(page, 'LPT1.TXT'));
     assert.deepEqual(pages.slice(0, 2), ['Old page one\r\n', 'Öld page two ╔═╗\r\n']);
     assert.equal(pages.length, 3);

@@ -83,7 +83,7 @@ try {
     const times = await page.evaluate(async () => {
       const lines = Array.from({ length: 50 },
         (_, line) => `      ${line} ╔═╗ café ${'x'.repeat(60)}`);
-      window.kovadrin.writeFile('LPT1.TXT',
+      await window.kovadrin.writeFile('LPT1.TXT',
         new TextEncoder().encode(`${lines.join('\r\n')}\f\r\n`));
       const made = [];
       for (let time = 0; time < 2; ++time) {

@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The page around the KOVADRIN WebAssembly module: the terminal emulator that shows it, the
-// keys and pastes it reads, its clock, and its files in the browser's storage. The module
-// reaches all of these through Module.page (see workbench/devices/browser/page_calls.cpp).
+// keys and pastes it reads, its clock, and its files in the browser's storage (web/file_store.js).
+// The module reaches all of these through Module.page (see
+// workbench/devices/browser/page_calls.cpp).
 'use strict';
 
 (() => {
   const kColumns = 80;
   const kRows = 25;
-  const kStoragePrefix = 'kovadrin/';
   const kLetterhead = 'FILE.DAT';
   const kPrintFile = 'LPT1.TXT';
-  const kFileNames = [kLetterhead, kPrintFile];
   const kPrintCopy = 'LPT1.PDF';
-  // Where the latest printout begins and ends in the print file, as the workbench said.
-  const kPrintoutBounds = `${kPrintFile} latest printout`;
   // Failure codes of the workbench for storage that fails.
   const kFileNotFound = 53;
   const kDiskFull = 61;
@@ -35,7 +32,8 @@
   // one number into the other, both ways.
   const pcColor = (ansi) => (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi >> 2) & 1);
 
-  // ?clock=N runs the workbench's clock N times as fast (for tests); without it, real time.
+  // ?clock=N runs the workbench's clock N times as fast (for tests: its pauses pass sooner);
+  // without it, real time. The date is always today's.
   const clockRate = (() => {
     const asked = Number(new URLSearchParams(location.search).get('clock'));
     return Number.isFinite(asked) && asked > 0 ? asked : 1;
@@ -44,33 +42,21 @@
   const realStart = performance.now();
   const clockNow = () => new Date(clockStart + (performance.now() - realStart) * clockRate);
 
-  // ---- Files: bytes kept in localStorage as strings of one character per byte.
+  // ---- Files, in the browser's storage (web/file_store.js).
 
-  const bytesToStored = (bytes) => {
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-    return text;
-  };
-  const storedToBytes = (text) => {
+  const files = window.kovadrinFileStore.open();
+  // What the page says of its storage: refused, full, and the control that empties LPT1.TXT.
+  const storageNotes = window.kovadrinStorageNotes(files, { afterwards: () => focusScreen() });
+  // A string of one character per byte, as xterm.js gives binary input.
+  const binaryToBytes = (text) => {
     const bytes = new Uint8Array(text.length);
     for (let at = 0; at < text.length; ++at) bytes[at] = text.charCodeAt(at) & 0xff;
     return bytes;
   };
-  const checkName = (name) => {
-    if (!kFileNames.includes(name)) throw new Error(`no such file: ${name}`);
-  };
-  // The stored bytes of a file, or null when there is none. Throws when storage is refused.
-  const loadFile = (name) => {
-    checkName(name);
-    const text = localStorage.getItem(kStoragePrefix + name);
-    return text === null ? null : storedToBytes(text);
-  };
+  // The stored bytes of a file, or null when there is none.
+  const loadFile = async (name) => (await files).read(name);
   // Replaces a file whole; on a failure (quota, storage refused) it throws and the old one stays.
-  const storeFile = (name, bytes) => {
-    checkName(name);
-    localStorage.setItem(kStoragePrefix + name, bytesToStored(bytes));
-  };
+  const storeFile = async (name, bytes) => (await files).replace(name, bytes);
   const joinBytes = (pieces) => {
     const all = new Uint8Array(pieces.reduce((sum, bytes) => sum + bytes.length, 0));
     let at = 0;
@@ -80,20 +66,8 @@
     }
     return all;
   };
-  // The latest printout's bounds in the print file ({ begin, end }), or null when not known.
-  const loadPrintoutBounds = () => {
-    try {
-      return JSON.parse(localStorage.getItem(kStoragePrefix + kPrintoutBounds));
-    } catch (error) {
-      return null;
-    }
-  };
-  const storedLength = (name) => {
-    const bytes = loadFile(name);
-    return bytes ? bytes.length : 0;
-  };
-  const storageFailureCode = (error, fullCode) =>
-    error && error.name === 'QuotaExceededError' ? fullCode : kPermissionDenied;
+  const isFull = (error) => error && error.name === 'QuotaExceededError';
+  const storageFailureCode = (error, fullCode) => (isFull(error) ? fullCode : kPermissionDenied);
 
   // What kovadrin-boot.js asked for early. It loads asynchronously and may, on a slow host,
   // run after this script.
@@ -108,22 +82,21 @@
   });
 
   // A first visit finds the sample letterhead, as the terminal program's run script gives it
-  // (kovadrin-boot.js fetched it when the browser kept no FILE.DAT).
+  // (kovadrin-boot.js fetched it).
   const seedLetterhead = async () => {
     const sample = await (await boot).sampleLetterhead;
     try {
-      if (sample !== null && localStorage.getItem(kStoragePrefix + kLetterhead) === null)
-        storeFile(kLetterhead, sample);
+      if (sample !== null) await (await files).createIfMissing(kLetterhead, sample);
     } catch (error) {
-      // No storage: the workbench reports the missing file itself.
+      // No room: the workbench reports the missing file itself.
     }
   };
 
-  // The pages of the print file: each ends with a form feed and its line end.
-  const printedPages = () => {
+  // The last pages of the print file: each ends with a form feed and its line end.
+  const lastPrintedPages = async () => {
     let printed;
     try {
-      printed = loadFile(kPrintFile);
+      printed = await (await files).latestPages();
     } catch (error) {
       return [];
     }
@@ -403,7 +376,7 @@
       blinkAgain();
       queueInput(encoder.encode(data.normalize('NFC')));
     });
-    term.onBinary((data) => queueInput(storedToBytes(data)));
+    term.onBinary((data) => queueInput(binaryToBytes(data)));
 
     // The keys the workbench reads are its own while the grid has the focus, those the browser
     // would take too (Ctrl-S, F1, F5, Tab, Ctrl-C): xterm.js sends them and cancels the
@@ -444,7 +417,7 @@
   let exitCode = null;
   const endedBox = document.getElementById('ended');
 
-  let printoutBegin = null;  // the print file's length when the printout under way began
+  let printoutKeys = null;  // the store's keys of the pages of the printout under way
   const page = {
     clockRate,
     write: (bytes) => {
@@ -480,55 +453,46 @@
         Math.floor(now.getMilliseconds() / 10) / 100;
     },
     today: () => {
-      const now = clockNow();
+      const now = new Date();
       return { year: now.getFullYear(), month: now.getMonth() + 1, day: now.getDate() };
     },
-    readFile: (name) => {
+    // The file calls resolve once the store has answered: to a failure code, or 0.
+    readFile: async (name) => {
       try {
-        const bytes = loadFile(name);
+        const bytes = await loadFile(name);
         return bytes === null ? { code: kFileNotFound } : { code: 0, bytes };
       } catch (error) {
         return { code: kPermissionDenied };
       }
     },
-    replaceFile: (name, bytes) => {
+    replaceFile: async (name, bytes) => {
       try {
-        storeFile(name, bytes);
+        await storeFile(name, bytes);
         return 0;
       } catch (error) {
+        if (isFull(error)) storageNotes.full(name);
         return storageFailureCode(error, kDiskFull);
       }
     },
-    // Where a printout begins and ends; storage that fails costs only the copy's bounds.
+    // The store's records of the printout under way, so that its copy shows all its pages;
+    // storage that fails costs only the copy's bounds (it then falls back to the last page).
     beginPrintout: () => {
-      try {
-        printoutBegin = storedLength(kPrintFile);
-      } catch (error) {
-        printoutBegin = null;
-      }
+      printoutKeys = [];
     },
     endPrintout: () => {
-      try {
-        localStorage.removeItem(kStoragePrefix + kPrintoutBounds);
-        if (printoutBegin !== null) {
-          localStorage.setItem(kStoragePrefix + kPrintoutBounds,
-            JSON.stringify({ begin: printoutBegin, end: storedLength(kPrintFile) }));
-        }
-      } catch (error) {
-        // The copy falls back to the print file's last page.
+      if (printoutKeys && printoutKeys.length > 0) {
+        const keys = printoutKeys;
+        files.then((store) => store.markPrintout(keys)).catch(() => {});
       }
-      printoutBegin = null;
+      printoutKeys = null;
     },
-    appendPrintout: (pageBytes) => {
+    appendPrintout: async (pageBytes) => {
       try {
-        const printed = loadFile(kPrintFile) || new Uint8Array(0);
-        const all = new Uint8Array(printed.length + pageBytes.length);
-        all.set(printed);
-        all.set(pageBytes, printed.length);
-        storeFile(kPrintFile, all);
-        if (printoutBox.open) showPrintout();
+        const key = await (await files).appendPage(pageBytes);
+        printoutKeys?.push(key);
         return 0;
       } catch (error) {
+        if (isFull(error)) storageNotes.full(kPrintFile);
         return storageFailureCode(error, kOutOfPaper);
       }
     },
@@ -593,9 +557,9 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   };
-  const withStoredFile = (name, action) => {
+  const withStoredFile = async (name, action) => {
     try {
-      const bytes = loadFile(name);
+      const bytes = await loadFile(name);
       if (bytes === null) alert(`There is no ${name} yet.`);
       else action(bytes);
     } catch (error) {
@@ -617,8 +581,9 @@
     event.target.value = '';
     if (!file) return;
     try {
-      storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
+      await storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
     } catch (error) {
+      if (isFull(error)) storageNotes.full(kLetterhead);
       alert(`FILE.DAT could not be stored: ${error.message}`);
     }
     afterUse(pickedWith);
@@ -632,8 +597,13 @@
     afterUse(event);
   });
   // The typeset copy of the latest printout, made when asked for (web/printout_pdf.js).
-  const printCopy = async () =>
-    window.printoutPdf.make(loadFile(kPrintFile), loadPrintoutBounds());
+  // The latest printout's own pages when the store knows them, else the print file's last page.
+  const printCopy = async () => {
+    const store = await files;
+    const printout = await store.latestPrintout();
+    if (printout) return window.printoutPdf.make(printout, { begin: 0, end: printout.length });
+    return window.printoutPdf.make(await store.latestPages(), null);
+  };
   document.getElementById('download-pdf').addEventListener('click', (event) => {
     printCopy()
       .then((pdf) => {
@@ -647,8 +617,8 @@
   const printoutBox = document.getElementById('printout');
   const printoutPages = document.getElementById('printout-pages');
   // The latest printout, one block of 66 lines to a printed sheet.
-  const showPrintout = () => {
-    const pages = printedPages();
+  const showPrintout = async () => {
+    const pages = await lastPrintedPages();
     printoutPages.replaceChildren();
     if (pages.length === 0) {
       printoutPages.textContent = 'Nothing has been printed yet.';
@@ -670,10 +640,10 @@
     printoutBox.showModal();
   });
   document.getElementById('close-printout').addEventListener('click', () => printoutBox.close());
-  document.getElementById('print-printout').addEventListener('click', (event) => {
-    if (showPrintout()) window.print();
-    else alert('Nothing has been printed yet.');
+  document.getElementById('print-printout').addEventListener('click', async (event) => {
     afterUse(event);
+    if (await showPrintout()) window.print();
+    else alert('Nothing has been printed yet.');
   });
 
   // The soft keys strike their keys on the grid (web/soft_keys.js).
@@ -688,6 +658,10 @@
     event.preventDefault();
     event.returnValue = '';
   });
+  // The view follows printouts, made in this tab or another.
+  files.then((store) => store.onChange((name) => {
+    if (name === kPrintFile && printoutBox.open) showPrintout();
+  }));
 
   // ---- Automation, for tests and scripts.
 
@@ -737,11 +711,11 @@
     screen: () => ({ ...gridOf(term, cursorVisible), bells }),
     paste: (text) => term.paste(text),
     // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
+    // Each file as a promise of its bytes (null when there is none); LPT1.PDF is made of the
+    // latest printout (null when nothing has been printed).
     readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
-    writeFile: (name, bytes) => {
-      storeFile(name, bytes);
-      if (name === kPrintFile) localStorage.removeItem(kStoragePrefix + kPrintoutBounds);
-    },
+    // Resolves once the file is stored.
+    writeFile: (name, bytes) => storeFile(name, bytes),
     exited: () => exitCode,
   };
   // For the page's other view (web/ventrik.js).

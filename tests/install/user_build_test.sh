@@ -4,6 +4,8 @@
 # - scripts/run.sh asks apt-get for no development tool beyond what the build needs, asks for
 #   nothing (and no sudo) when that is installed, and builds both programs in a release build
 #   of its own, not the tests' build/, without treating warnings as errors;
+# - scripts/web.sh asks apt-get only for what building the page needs, and npm for the page's
+#   own packages, not the tests' (nor runs the tests' checks);
 # - a build configured as the README installs it (a plain configure) builds no tests, so needs
 #   no test framework, and compiles without -Werror; the project's own test command's build
 #   with it.
@@ -24,7 +26,7 @@ grep -qxF -e all -e "$package" "$STANDIN_DIR/installed" || exit 1
 printf 'install ok installed'
 STANDIN
 printf '#!/usr/bin/env bash\necho 1000\n' >"$work/bin/id"
-for tool in sudo apt-get cmake; do
+for tool in sudo apt-get cmake emcmake em++ npm clang-tidy; do
   printf '#!/usr/bin/env bash\necho "%s $*" >>"$STANDIN_DIR/calls"\n' "$tool" >"$work/bin/$tool"
 done
 chmod +x "$work/bin"/*
@@ -66,6 +68,27 @@ build=$(grep '^cmake --build' "$work/calls")
 for program in KOVADRIN VENTRIK; do
   [[ "$build" =~ --target(\ [A-Za-z_]+)*\ $program( |$) ]] || fail "run.sh does not build $program: $build"
 done
+
+# scripts/web.sh, nothing installed, in a copy of the scripts and the page's package files (its
+# build is only logged, so it stops where it would copy the page).
+mkdir -p "$work/web-tree/web"
+cp -r "$source_dir/scripts" "$work/web-tree/"
+cp "$source_dir/web/package.json" "$source_dir/web/package-lock.json" "$work/web-tree/web/"
+echo none >"$work/installed"
+: >"$work/calls"
+PATH="$work/bin:$PATH" "$work/web-tree/scripts/web.sh" </dev/null >/dev/null 2>&1
+asked=$(sed -n 's/^\(sudo \)\{0,1\}apt-get install -y -qq //p' "$work/calls" | tr ' ' '\n' | sort)
+for needed in emscripten cmake make fonts-dejavu-core; do
+  grep -qxF "$needed" <<<"$asked" || fail "web.sh does not install $needed"
+done
+for tool in chromium firefox-esr qemu-user g++-aarch64-linux-gnu lintian clang-tidy clang \
+    libgtest-dev googletest libvterm-dev faketime tmux poppler-utils libhpdf-dev; do
+  grep -qxF "$tool" <<<"$asked" && fail "web.sh installs $tool, which only the tests need"
+done
+grep -q '^npm ci --omit=dev ' "$work/calls" ||
+  fail "web.sh installs the page's packages with the tests': $(grep '^npm' "$work/calls")"
+grep -q '^clang-tidy' "$work/calls" && fail "web.sh runs the naming check, which only the tests need"
+grep -q '^emcmake cmake ' "$work/calls" || fail "web.sh does not build the page: $(cat "$work/calls")"
 
 # The compile commands of a build configured as a user's and as the test command's.
 flags_of() {

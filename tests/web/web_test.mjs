@@ -57,8 +57,8 @@ async function playInBoth(scriptName, letterhead, prepare = null, within = chrom
   return { directory, page };
 }
 
-const readStored = async (page, name) =>
-  Buffer.from(await page.evaluate((file) => [...(window.kovadrin.readFile(file) || [])], name));
+const readStored = async (page, name) => Buffer.from(await page.evaluate(
+  async (file) => [...(await window.kovadrin.readFile(file) || [])], name));
 
 const kSample = readFileSync(join(kSourceDir, 'data', 'FILE.DAT'));
 
@@ -165,7 +165,8 @@ describe('the page against the terminal program', () => {
       const [chooser] = await Promise.all([
         page.waitForFileChooser(), page.click('#pick-letterhead')]);
       await chooser.accept([join(disk, 'FILE.DAT')]);
-      await page.waitForFunction(() => window.kovadrin.readFile('FILE.DAT')[1] === 0x4d);
+      await page.waitForFunction(
+        async () => (await window.kovadrin.readFile('FILE.DAT'))[1] === 0x4d);
       await page.focus('.xterm-helper-textarea');
     };
     // The page starts on the sample letterhead; the one loaded from disk replaces it.
@@ -236,7 +237,7 @@ describe('the page in the browser', () => {
     await waitForMainMenu(page);
     const old = await readStored(page, 'FILE.DAT');
     await page.evaluate(() => {
-      Storage.prototype.setItem = () => {
+      IDBObjectStore.prototype.put = () => {
         throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
       };
     });

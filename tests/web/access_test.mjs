@@ -477,8 +477,8 @@ describe('offline', () => {
       await page.reload();
       await page.waitForFunction(() => window.kovadrin !== undefined, { timeout: 20000 });
       await pageScreens(join(kHere, 'proposal.keys'), page);
-      const printed = await page.evaluate(() =>
-        new TextDecoder().decode(window.kovadrin.readFile('LPT1.TXT')));
+      const printed = await page.evaluate(async () =>
+        new TextDecoder().decode(await window.kovadrin.readFile('LPT1.TXT')));
       assert.match(printed, /Warehouse "inventory" \\ stock/);
     } finally {
       await context.close();

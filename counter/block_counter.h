@@ -20,18 +20,6 @@ constexpr std::uint8_t ClassesOf(int byte) {
       (letter && folded != 'r' && folded != 'e' ? 128 : 0));
 }
 
-// The classes of a byte's low 7 bits, one bit each: line end, colon, apostrophe, underscore, r,
-// e, m and a letter that is neither r nor e, the order in which every kernel's masks come out.
-constexpr std::uint8_t ClassesOf(int byte) {
-  const int low = byte & 0x7F;
-  const int folded = (low >= 'A' && low <= 'Z') ? low + ('a' - 'A') : low;
-  const bool letter = folded >= 'a' && folded <= 'z';
-  return static_cast<std::uint8_t>(
-      (low == '\n' ? 1 : 0) | (low == ':' ? 2 : 0) | (low == '\'' ? 4 : 0) | (low == '_' ? 8 : 0) |
-      (folded == 'r' ? 16 : 0) | (folded == 'e' ? 32 : 0) | (folded == 'm' ? 64 : 0) |
-      (letter && folded != 'r' && folded != 'e' ? 128 : 0));
-}
-
 // Where the scan stands between two bytes of the file.
 //
 // The counting rules read the file one character at a time, and what a character does depends on

@@ -71,8 +71,14 @@ async function updateLetterhead(page, lines) {
   }
 }
 
+// A reload after a proposal is asked about first (the estimate would be lost): it is confirmed.
 async function reloadWorkbench(page) {
+  const confirmLeaving = (dialog) => {
+    if (dialog.type() === 'beforeunload') dialog.accept();
+  };
+  page.on('dialog', confirmLeaving);
   await page.reload();
+  page.off('dialog', confirmLeaving);
   await page.waitForFunction(() => window.kovadrin !== undefined);
   await waitForMainMenu(page);
 }
@@ -296,8 +302,10 @@ async function twoTabsPrintAtOnce(session) {
       tabs.push({ name, page });
     }
     await writeStored(tabs[0].page, 'FILE.DAT', kSample);
-    // Tab A shows the latest printout while both print.
-    await tabs[0].page.evaluate(() => document.getElementById('show-printout').click());
+    // A third tab shows the latest printout while both print (the printout's dialog keeps the
+    // keys from its own tab's workbench).
+    const { page: viewer } = await openWorkbench(session, { context });
+    await viewer.evaluate(() => document.getElementById('show-printout').click());
     const kRounds = 5;
     for (let round = 1; round <= kRounds; ++round) {
       const filled = [];
@@ -317,9 +325,9 @@ async function twoTabsPrintAtOnce(session) {
       assert.deepEqual(own,
         Array.from({ length: kRounds }, (_, index) => `Tab ${name} round ${index + 1}`));
     }
-    // Tab A's view followed the printouts of both tabs.
+    // The third tab's view followed the printouts of both tabs.
     const lastMark = marks[marks.length - 1][0];
-    await tabs[0].page.waitForFunction(
+    await viewer.waitForFunction(
       (mark) => document.getElementById('printout-pages').textContent.includes(mark),
       { timeout: 5000 }, lastMark);
   } finally {

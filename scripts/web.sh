@@ -36,7 +36,8 @@ rm -rf "$site"
 mkdir -p "$site"
 cp web/index.html web/kovadrin-boot.js web/kovadrin.js web/kovadrin.css build-web/web/KOVADRIN.js \
   build-web/web/KOVADRIN.wasm "$site/"
-cp web/ventrik.js web/ventrik.css build-web/web/VENTRIK.js build-web/web/VENTRIK.wasm "$site/"
+cp web/ventrik.js web/ventrik_files.js web/ventrik_worker.js web/ventrik.css build-web/web/VENTRIK.js \
+  build-web/web/VENTRIK.wasm "$site/"
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
   web/node_modules/@xterm/addon-canvas/lib/addon-canvas.js "$site/"
 cp data/FILE.DAT "$site/sample-letterhead.dat"

@@ -210,8 +210,9 @@ std::size_t ProcessesFor(const MappedFile& file, const Parts& parts, const ScanO
     const std::uint64_t total = file.end - file.begin;
     const std::uint64_t leastEach = options.splitFrom / 2;
     processes = total < options.splitFrom ? 1 : AllowedProcessors();
-    if (leastEach > 0)
+    if (leastEach > 0) {
       processes = static_cast<std::size_t>(std::min<std::uint64_t>(processes, total / leastEach));
+    }
   }
   return std::min(processes, parts.count);
 }

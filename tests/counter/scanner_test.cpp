@@ -532,6 +532,7 @@ TEST(ScanSource, KilledOrStalledHelpersLeaveTheirPartsToTheFirstProcess) {
 
 // What the scans of a split file did, in pages both processes see.
 struct SplitRecord {
+  std::atomic<bool> firstPartBegun{false};
   std::atomic<bool> laterPartTaken{false};
   std::atomic<bool> metByte26{false};
   std::atomic<int> furthestWindow{0};
@@ -550,14 +551,11 @@ int WindowOf(const unsigned char* bytes, std::size_t size) {
   return highest > 0xC0 ? highest - 0xC0 : 0;
 }
 
-// One process scans the first part, which holds byte 26, and the other the next part. The first
-// meets byte 26 only once the other has begun; the other is held in its first window until then:
-// it may finish that window, but must take no further window, nor any later part.
+// The helper scans the first part, which holds byte 26, and the first process the next part (it
+// takes none before the helper has begun). The helper meets byte 26 only once the other has
+// begun; the other is held in its first window until then: it may finish that window, but must
+// take no further window, nor any later part.
 TEST(ScanSource, NoPartAfterTheOneThatMeetsByte26IsScanned) {
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
-    GTEST_SKIP() << "a split scan needs two processors";
-  }
   std::string file = Repeat("10 PRINT X: Y\r\n", 100) + "\x1a" + "20 PRINT Z\r\n";
   file.resize(kSplitWindow, ' ');
   for (int window = 1; window < kSplitWindows; ++window) {
@@ -570,7 +568,10 @@ TEST(ScanSource, NoPartAfterTheOneThatMeetsByte26IsScanned) {
   const BlockCounter watchedCount = [](ScanState& state, const unsigned char* bytes,
                                        std::size_t size) {
     const int window = WindowOf(bytes, size);
-    if (window == 0) AwaitFlag(splitRecord->laterPartTaken);
+    if (window == 0) {
+      splitRecord->firstPartBegun = true;
+      AwaitFlag(splitRecord->laterPartTaken);
+    }
     if (window >= kWindowsInAPart && !splitRecord->metByte26) {
       splitRecord->laterPartTaken = true;
       AwaitFlag(splitRecord->metByte26);
@@ -589,8 +590,11 @@ TEST(ScanSource, NoPartAfterTheOneThatMeetsByte26IsScanned) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
   ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-  const std::optional<SourceCounts> counts =
-      ScanSourceWith(fd, {4096, ClassifyKernel::kPortable, kSplitWindow, 0}, watchedCount);
+  const PartTakerHook afterTheHelper = [](std::size_t process) {
+    if (process == 0) AwaitFlag(splitRecord->firstPartBegun);
+  };
+  const std::optional<SourceCounts> counts = ScanSourceWith(
+      fd, {4096, ClassifyKernel::kPortable, kSplitWindow, 0, 2}, watchedCount, afterTheHelper);
   close(fd);
   EXPECT_EQ(counts, (SourceCounts{100, 100}));
   EXPECT_TRUE(splitRecord->laterPartTaken);

@@ -14,23 +14,43 @@ const kPieceSize = 2 << 20;
 
 const loading = createVentrik({ print: () => {}, printErr: () => {} });
 
-const countFile = (module, id, file, size) => {
-  const reader = new FileReaderSync();
+// The one buffer every file is read into, so that however many files there are, the worker
+// holds no more than a piece of one.
+let buffer = new ArrayBuffer(kPieceSize);
+
+// The file's pieces, read as a stream into `buffer`.
+async function* pieces(file) {
+  const reader = file.stream().getReader({ mode: 'byob' });
+  try {
+    for (;;) {
+      const { done, value } = await reader.read(new Uint8Array(buffer));
+      if (value) buffer = value.buffer;
+      if (done) return;
+      yield value;
+    }
+  } finally {
+    reader.releaseLock();
+  }
+}
+
+const countFile = async (module, id, file, size) => {
   // A new scan; its screen output is not wanted here.
   module._VentrikOpening(0);
-  // An empty file is read too: a picked file that is gone reads as empty but fails to be read.
-  if (size === 0) reader.readAsArrayBuffer(file);
-  for (let at = 0; at < size; at += kPieceSize) {
-    const wanted = Math.min(kPieceSize, size - at);
-    const piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + wanted)));
-    if (piece.length !== wanted) throw new Error('The file was cut short while it was read.');
-    const buffer = module._VentrikBuffer(piece.length);
-    module.HEAPU8.set(piece, buffer);
+  let done = 0;
+  let ended = false;
+  for await (const piece of pieces(file)) {
+    module.HEAPU8.set(piece, module._VentrikBuffer(piece.length));
+    done += piece.length;
+    postMessage({ id, done: Math.min(done, size) });
     // Nothing after the end-of-file byte counts: the rest is not read.
-    const more = module._VentrikCount(piece.length) !== 0;
-    postMessage({ id, done: at + wanted });
-    if (!more) break;
+    if (module._VentrikCount(piece.length) === 0) {
+      ended = true;
+      break;
+    }
   }
+  // A picked file that is gone reads as empty, and its size as none.
+  if (size === 0 && !ended) await file.arrayBuffer();
+  if (!ended && done < size) throw new Error('The file was cut short while it was read.');
   return { id, lines: module._VentrikLines(), statements: module._VentrikStatements() };
 };
 
@@ -43,7 +63,7 @@ onmessage = async ({ data: { id, file, size } }) => {
     return;
   }
   try {
-    postMessage(countFile(module, id, file, size));
+    postMessage(await countFile(module, id, file, size));
   } catch (error) {
     postMessage({ id, error: error.message || error.name || String(error) });
   }

@@ -18,9 +18,18 @@ const loading = createVentrik({ print: () => {}, printErr: () => {} });
 // holds no more than a piece of one.
 let buffer = new ArrayBuffer(kPieceSize);
 
-// The file's pieces, read as a stream into `buffer`.
+// The file's pieces, read as a stream into `buffer` (where the browser's stream of a file is not
+// a byte stream, its own pieces as they come).
 async function* pieces(file) {
-  const reader = file.stream().getReader({ mode: 'byob' });
+  const stream = file.stream();
+  let reader;
+  try {
+    reader = stream.getReader({ mode: 'byob' });
+  } catch (error) {
+    const plain = stream.getReader();
+    for (let read = await plain.read(); !read.done; read = await plain.read()) yield read.value;
+    return;
+  }
   try {
     for (;;) {
       const { done, value } = await reader.read(new Uint8Array(buffer));

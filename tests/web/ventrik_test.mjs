@@ -495,3 +495,23 @@ describe('the VENTRIK view counting many files at once', () => {
       'the last file, unreadable');
   });
 });
+
+// Firefox's workers and its streams of files differ from chromium's.
+describe('the VENTRIK view in Firefox', () => {
+  const firefox = browserForTests({ browser: 'firefox' });
+
+  test('several files at once count as the terminal program counts them', async () => {
+    const { page } = await openFreshWorkbench(firefox.session);
+    const expected = [];
+    for (const [name, text] of kSmallPrograms) {
+      writeFileSync(join(directory, name), Buffer.from(text, 'latin1'));
+      expected.push({ name, ...await terminalCounts(name) });
+    }
+    const counted = await page.evaluate((files) => window.kovadrin.ventrikFiles(
+      files.map(([name, bytes]) => ({ name, bytes }))),
+    kSmallPrograms.map(([name, text]) => [name, [...Buffer.from(text, 'latin1')]]));
+    assert.deepEqual(counted.files, expected.sort((a, b) => byName.compare(a.name, b.name)));
+    assert.equal(counted.statements, expected.reduce((sum, file) => sum + file.statements, 0));
+    assert.equal((await tableRows(page)).body.length, kSmallPrograms.length);
+  });
+});

@@ -91,5 +91,11 @@ inline constexpr SliceSizes kSliceSizes{512, 16 * 1024};
 bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size,
                        SliceSizes sizes = kSliceSizes);
 
-// ScanSource with the given block counter in place of the kernel's, for tests that watch the scan.
-std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count);
+// Called in each process that shares a large file before it takes its first part, with the
+// process's number: 0 for the one that owns the parts, then 1 on for its helpers.
+using PartTakerHook = void (*)(std::size_t process);
+
+// ScanSource with the given block counter in place of the kernel's, and a hook into the sharing of
+// a large file's parts, for tests that watch the scan.
+std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count,
+                                           PartTakerHook beforeTaking = nullptr);

@@ -2,10 +2,12 @@
 // VENTRIK in a web page: the counter compiled to WebAssembly, driven by the page. The page reads
 // the picked file in pieces, puts each into the buffer here and counts it into one scan state;
 // each step's screen bytes are the ones the terminal program writes under a UTF-8 locale, written
-// by the same code, and the page hands them to its terminal.
+// by the same code, and the page hands them to its terminal. The page's workers load the same
+// module to count many files at once, and take only the counts.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,14 @@ EMSCRIPTEN_KEEPALIVE void VentrikCantOpen() {
 EMSCRIPTEN_KEEPALIVE void VentrikCounts() {
   BeginStep();
   ShowCounts(scan.counts);
+}
+
+// The counts of a file counted elsewhere (one of several, in a worker), as VentrikCounts shows
+// them.
+EMSCRIPTEN_KEEPALIVE void VentrikCountsOf(double lines, double statements) {
+  BeginStep();
+  const auto lineCount = static_cast<std::uint64_t>(lines);
+  ShowCounts({lineCount, static_cast<std::uint64_t>(statements) - lineCount});
 }
 
 // A buffer of at least `size` bytes for the next piece (or the name), valid until the next call.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // VENTRIK's reading of a file counts exactly as the plain byte-by-byte reading of the rules does:
 // read in blocks of a size chosen by the input, mapped in windows of a size chosen by the input,
-// whole or in parts scanned by two processes and joined. Each input costs system calls and a
-// second process: fewer, larger inputs than the block counter's target.
+// whole or in parts scanned by two and by three processes and joined. Each input costs system
+// calls and further processes: fewer, larger inputs than the block counter's target.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scan({blockSize, fastest, windowSize, kSplitScanFrom});  // read, or mapped whole
   scan({0, fastest, windowSize, kSplitScanFrom});          // mapped whole
   scan({0, fastest, windowSize, 0});                       // mapped in parts
+  scan({0, fastest, windowSize, 0, 3});                    // in parts by three processes
   close(fd);
   return 0;
 }

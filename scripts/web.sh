@@ -48,7 +48,8 @@ cp web/page_keys.js web/announcer.js web/soft_keys.js web/menu_taps.js web/offli
   web/manifest.webmanifest "$site/"
 node web/make_icons.mjs "$site"
 cp web/file_store.js web/storage_notes.js "$site/"
-cp web/ventrik.js web/ventrik.css build-web/web/VENTRIK.js build-web/web/VENTRIK.wasm "$site/"
+cp web/ventrik.js web/ventrik_files.js web/ventrik_worker.js web/ventrik.css build-web/web/VENTRIK.js \
+  build-web/web/VENTRIK.wasm "$site/"
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
   web/node_modules/@xterm/addon-canvas/lib/addon-canvas.js "$site/"
 cp data/FILE.DAT "$site/sample-letterhead.dat"

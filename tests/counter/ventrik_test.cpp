@@ -381,15 +381,16 @@ TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
   EXPECT_LT(run.peakKiB, 8192) << "peak resident KiB";
 }
 
-// Each kernel this processor has, with a large file shared by two processes or kept to one,
-// counts what the plain reading of the rules counts: the switch that benchmarks use works, and
-// the program's scan is exact whichever way it goes.
-TEST_F(VentrikTest, EveryKernelCountsAlikeInOneProcessOrTwo) {
+// Each kernel this processor has, with a large file kept to one process or shared by two, three
+// or more (four and eight ask for more processes than the file has parts), counts what the plain
+// reading of the rules counts: the switch that benchmarks use works, and the program's scan is
+// exact whichever way it goes.
+TEST_F(VentrikTest, EveryKernelCountsAlikeInAnyNumberOfProcesses) {
   const std::string file = VariedBasic(kSplitScanFrom + (std::size_t{3} << 20), 26);
   WriteFile("SPLIT.BAS", file);
   const std::string expected = kBanner + Open("SPLIT.BAS") + ExpectedCounts(file);
   for (const ClassifyKernel kernel : SupportedKernels()) {
-    for (const char* processes : {"1", "2"}) {
+    for (const char* processes : {"1", "2", "3", "4", "8"}) {
       Launch launch;
       launch.environment = {std::string("VENTRIK_KERNEL=") + KernelName(kernel),
                             std::string("VENTRIK_PROCESSES=") + processes};
@@ -400,17 +401,19 @@ TEST_F(VentrikTest, EveryKernelCountsAlikeInOneProcessOrTwo) {
   }
 }
 
-// The first process that `parent` has started, once one appears; -1 after ten seconds.
-pid_t FirstChildOf(pid_t parent) {
+// The processes that `parent` has started, once there are `count` of them; fewer after ten
+// seconds.
+std::vector<pid_t> ChildrenOf(pid_t parent, std::size_t count) {
   const std::string children =
       "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
+  std::vector<pid_t> found;
+  while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
     std::ifstream list(children);
-    pid_t child = 0;
-    if (list >> child && child > 0) return child;
+    found.clear();
+    for (pid_t child = 0; list >> child;) found.push_back(child);
   }
-  return -1;
+  return found;
 }
 
 // Whether the process has ended (gone, or a zombie waiting to be collected) within a second.
@@ -425,25 +428,32 @@ bool EndsSoon(pid_t pid) {
   return false;
 }
 
-// VENTRIK killed while it shares a large file with its second process takes that one along.
-TEST_F(VentrikTest, ItsSecondProcessEndsWithIt) {
+// VENTRIK killed while it shares a large file with other processes takes them along: its second
+// one by default, and the three helpers it starts when asked for four processes.
+TEST_F(VentrikTest, ItsHelpersEndWithIt) {
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
-    GTEST_SKIP() << "a large file is shared only when VENTRIK may run on two processors";
+    GTEST_SKIP() << "a large file is shared by default only when VENTRIK may run on two processors";
   }
-  // A file of holes reads as zero bytes: made at once, and large enough that the second process
-  // alone would take several seconds over it.
+  // A file of holes reads as zero bytes: made at once, and large enough that the helpers alone
+  // would take several seconds over it.
   const fs::path file = directory_ / "HOLES.BAS";
   std::ofstream(file).close();
   fs::resize_file(file, std::uintmax_t{8} << 30);
-  Child ventrik = StartVentrik(directory_, {"HOLES.BAS"});
-  const pid_t helper = FirstChildOf(ventrik.pid);
-  ASSERT_GT(helper, 0) << "VENTRIK started no second process";
-  EXPECT_EQ(kill(ventrik.pid, SIGKILL), 0);
-  int status = 0;
-  EXPECT_EQ(waitpid(ventrik.pid, &status, 0), ventrik.pid);
-  close(ventrik.output);
-  EXPECT_TRUE(EndsSoon(helper)) << "the second process outlived VENTRIK";
+  for (const std::size_t helpers : {1, 3}) {
+    Launch launch;
+    if (helpers != 1) launch.environment = {"VENTRIK_PROCESSES=" + std::to_string(helpers + 1)};
+    Child ventrik = StartVentrik(directory_, {"HOLES.BAS"}, launch);
+    const std::vector<pid_t> started = ChildrenOf(ventrik.pid, helpers);
+    EXPECT_EQ(started.size(), helpers) << "helpers started";
+    EXPECT_EQ(kill(ventrik.pid, SIGKILL), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(ventrik.pid, &status, 0), ventrik.pid);
+    close(ventrik.output);
+    for (const pid_t helper : started) {
+      EXPECT_TRUE(EndsSoon(helper)) << "a helper outlived VENTRIK, of " << helpers;
+    }
+  }
 }
 
 // The messages are on the terminal while the scan still waits for the file's bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the key decoder on hostile and bulky terminal input, fed in 256-byte reads as the
 // terminal delivers it: an unterminated escape sequence, a long paste and plain typing. Each
 // line gives the time for one mebibyte and the bytes left waiting in the decoder.

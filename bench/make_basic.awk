@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes realistic BASIC source with CR LF line ends until about `mib` MiB have been written:
 # numbered lines, PRINT with quoted colons, REM and apostrophe comments, names with underscores
 # and several statements on a line.

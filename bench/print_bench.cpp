@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one printout against how much the print file already holds: a proposal-sized
 // page printed into an LPT1.TXT of 1, 10,000 and 300,000 pages, with its PDF copy. Each
 // printout runs in a process of its own, so its peak memory is its own.

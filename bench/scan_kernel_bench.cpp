@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times each scan kernel over a BASIC file held in memory, one thread (in processor time), in the
 // blocks the file reader hands over (or in blocks of the given size, to see how short ones fare).
 // Prints the median throughput of several runs (and the best, which a busy machine disturbs least)
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 namespace {
 

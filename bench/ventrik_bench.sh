@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times VENTRIK against `wc -l` and `cat > /dev/null` on one large generated BASIC file, with a
 # warm cache, in both ways the system may hold the file's pages; reports the median of several
 # runs taken in turns, and VENTRIK's peak resident memory. Goals: VENTRIK as chosen by default at
 # least the throughput of `wc -l` (aim: that of `cat`), memory under 8 MiB.
 #
 # Each kernel is also timed on its own, with the file kept to one process (VENTRIK_PROCESSES=1)
-# and shared with the second process, so that the kernels and the split are measured apart. The
-# machine's other load slows the split more than the single commands: the load average is shown.
+# and shared with the second process, so that the kernels and the split are measured apart; the
+# fastest kernel also with three and four processes, which gain only where there are processors
+# for them. The machine's other load slows the split more than the single commands: the load
+# average is shown.
 #
 #   bench/ventrik_bench.sh [size in MiB, default 256] [runs, default 5]
 set -euo pipefail
@@ -16,7 +19,7 @@ size_mib=${1:-256}
 runs=${2:-5}
 
 build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKIT_TESTS=ON >/dev/null
 cmake --build "$build" --target VENTRIK scan_kernel_bench -j2 >/dev/null
 ventrik=$PWD/$build/bin/VENTRIK
 mapfile -t kernels < <("$build"/bench/scan_kernel_bench --kernels)
@@ -29,10 +32,10 @@ printf '10 PRINT "HELLO"\r\n' >"$work/TINY.BAS"
 bytes=$(stat -c %s "$file")
 
 # The commands timed, by name: VENTRIK as chosen by default, each kernel in one process and in
-# two, then the yardsticks.
+# two, the fastest in three and four, then the yardsticks.
 names=(default)
 for kernel in "${kernels[@]}"; do names+=("$kernel/1" "$kernel/2"); done
-names+=("wc -l" cat)
+names+=("${kernels[-1]}/3" "${kernels[-1]}/4" "wc -l" cat)
 
 run() {
   case $1 in
@@ -78,6 +81,8 @@ measure() {
     case $name in
       */1) label="${name%/*}, one process" ;;
       */2) label="${name%/*}, two" ;;
+      */3) label="${name%/*}, three" ;;
+      */4) label="${name%/*}, four" ;;
     esac
     awk -v n="$label" -v s="$s" -v b="$bytes" -v w="$wc_s" -v c="$cat_s" -v p="$cpu" \
       -v wp="$wc_cpu" 'BEGIN { printf "  %-22s %9.3f %10.0f %8.2f %8.2f %9.3f %8.2f\n",

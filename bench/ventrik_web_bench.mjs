@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Measures the page's VENTRIK view in headless chromium (run by bench/ventrik_web_bench.sh,
 // which builds the page and makes the files): the median of several counts of PROG.BAS held in
 // the page's memory, and read from disk as a picked file, against the terminal VENTRIK on the
-// same file; then the memory the page takes while it counts HUGE.BAS (1 GiB): the growth of its
-// renderer process's resident memory and of its JavaScript heap.
+// same file, and of the files of PARTS/ (the same program in 100 files) picked at once; then the
+// memory the page takes while it counts HUGE.BAS (1 GiB): the growth of its renderer process's
+// resident memory and of its JavaScript heap.
 //   node bench/ventrik_web_bench.mjs DIRECTORY RUNS
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
@@ -49,9 +51,12 @@ try {
   await page.click('#view-ventrik');
   await page.waitForFunction(() => window.kovadrin.ventrikScreen()?.rows[11].includes('VENTRIK'));
   const input = await page.$('#ventrik-file');
-  // The picked file, kept before the view lets go of it.
+  // The picked files, kept before the view lets go of them.
   await page.evaluate(() => document.getElementById('ventrik-file').addEventListener('change',
-    (event) => { window.pickedFile = event.target.files[0]; }, { capture: true }));
+    (event) => {
+      window.pickedFile = event.target.files[0];
+      window.pickedFiles = [...event.target.files];
+    }, { capture: true }));
 
   // Picks the file and returns it, counted once, to be counted again by the benchmark.
   const pick = async (path) => {
@@ -81,6 +86,25 @@ try {
     `${rate(programSize, median(fromDisk))}`);
   console.log(`  terminal VENTRIK:       ${median(terminalTimes).toFixed(1)} ms, ` +
     `${rate(programSize, median(terminalTimes))}`);
+
+  // The program in 100 files, picked at once and counted by the page's workers.
+  const parts = readdirSync(join(directory, 'PARTS')).map((name) => join(directory, 'PARTS', name));
+  await input.uploadFile(...parts);
+  await page.waitForFunction(() => !document.getElementById('ventrik-files').hidden,
+    { timeout: 600000 });
+  const { taken: manyTaken, workers } = await page.evaluate(async (times) => {
+    const files = window.pickedFiles.map((file) => ({ name: file.name, bytes: file }));
+    const taken = [];
+    for (let run = 0; run <= times; ++run) {
+      const start = performance.now();
+      await window.kovadrin.ventrikFiles(files);
+      if (run > 0) taken.push(performance.now() - start);
+    }
+    return { taken, workers: Math.min(navigator.hardwareConcurrency, 16) };
+  }, runs);
+  console.log(`  page, ${parts.length} files from disk: ${median(manyTaken).toFixed(1)} ms, ` +
+    `${rate(programSize, median(manyTaken))} (${workers} workers), ` +
+    `${(median(fromDisk) / median(manyTaken)).toFixed(2)}x the one file`);
 
   // Memory: the renderer's resident memory and the JavaScript heap, before and at their
   // highest while the 1 GiB file is counted. (The module's own memory stays at the 4 MiB it

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Measures the web page in headless chromium on localhost: page load to the first frame, the
 // bytes it transfers (as served, and compressed with gzip and brotli; then with the files of
 // the first LPT1.PDF, and the time to make it), key-to-screen latency over 200 keys (median
-// and 99th percentile) and the tab's CPU over 10 idle seconds at the main menu. Run by
-// bench/web_bench.sh, which builds the page first.
+// and 99th percentile) and the tab's CPU over two spells of 10 idle seconds at the main menu
+// (the cursor blinking, then still). Run by bench/web_bench.sh, which builds the page first.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
@@ -82,7 +83,7 @@ try {
     const times = await page.evaluate(async () => {
       const lines = Array.from({ length: 50 },
         (_, line) => `      ${line} ╔═╗ café ${'x'.repeat(60)}`);
-      window.kovadrin.writeFile('LPT1.TXT',
+      await window.kovadrin.writeFile('LPT1.TXT',
         new TextEncoder().encode(`${lines.join('\r\n')}\f\r\n`));
       const made = [];
       for (let time = 0; time < 2; ++time) {
@@ -136,11 +137,14 @@ try {
   await cdp.send('Performance.enable');
   const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
     .find((metric) => metric.name === 'TaskDuration').value;
-  const before = await taskSeconds();
-  await new Promise((done) => setTimeout(done, kIdleSeconds * 1000));
-  const busy = (await taskSeconds()) - before;
-  console.log(`idle at the main menu: ${(busy * 1000).toFixed(1)} ms of main-thread work in ` +
-    `${kIdleSeconds} s (${(busy / kIdleSeconds * 100).toFixed(2)}% of one core)`);
+  // The cursor blinks for the first idle seconds after a key, then stands still: both spells.
+  for (const spell of ['the first', 'the next']) {
+    const before = await taskSeconds();
+    await new Promise((done) => setTimeout(done, kIdleSeconds * 1000));
+    const busy = (await taskSeconds()) - before;
+    console.log(`idle at the main menu, ${spell} ${kIdleSeconds} s: ${(busy * 1000).toFixed(1)} ` +
+      `ms of main-thread work (${(busy / kIdleSeconds * 100).toFixed(2)}% of one core)`);
+  }
 } finally {
   await session.close();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the workbench as a user feels it, through an 80x25 pseudo-terminal: time to the
 // first frame, time from a key written to the terminal until the screen shows its effect
 // (typing into the line editor, switching menus), terminal bytes per typed character and per

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by cpack on the staged tree of the Debian package, before it is packed: adds what Debian
 # asks of every package (the copyright and changelog files in /usr/share/doc/kovadrin) and
 # compresses the manual pages with gzip -9n, links included. A plain install keeps them as

@@ -1,5 +1,7 @@
+# SPDX-License-Identifier: MIT
 # Installs the kit like any Unix program: the two executables with their lower-case links in
-# bin/, their manual pages in share/man/man1/ and the sample letterhead in share/kovadrin/.
+# bin/, their manual pages in share/man/man1/, and the sample letterhead and a sample BASIC
+# program for VENTRIK in share/kovadrin/.
 include(GNUInstallDirs)
 
 set(KIT_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/kovadrin)
@@ -30,4 +32,5 @@ foreach(program IN LISTS KIT_INSTALLED_PROGRAMS)
   kit_install_link(${program}.1 ${lower}.1 ${KIT_MAN_DESTINATION})
 endforeach()
 
-install(FILES ${PROJECT_SOURCE_DIR}/data/FILE.DAT DESTINATION ${KIT_DATA_DESTINATION})
+install(FILES ${PROJECT_SOURCE_DIR}/data/FILE.DAT ${PROJECT_SOURCE_DIR}/data/PROG.BAS
+        DESTINATION ${KIT_DATA_DESTINATION})

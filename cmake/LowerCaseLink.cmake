@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Gives an executable a lower-case symbolic link beside it, for Unix habits.
 function(add_lower_case_link target)
   string(TOLOWER ${target} lower)

@@ -1,6 +1,8 @@
+# SPDX-License-Identifier: MIT
 # Builds for arm64 with Debian's cross compiler, and runs what was built (test discovery, the
 # tests) under qemu-user with the arm64 system libraries.
-#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKIT_COUNTER_ONLY=ON
+#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKIT_COUNTER_ONLY=ON \
+#     -DKIT_TESTS=ON
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)

@@ -1,19 +1,16 @@
-#include "ansi_output.h"
+// SPDX-License-Identifier: MIT
+#include "counter/ansi_output.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "text/cp437.h"
+
 namespace {
 
-// Box characters of code page 437.
-constexpr char kTopLeft = static_cast<char>(218);
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kTopRight = static_cast<char>(191);
-constexpr char kVertical = static_cast<char>(179);
-constexpr char kBottomLeft = static_cast<char>(192);
-constexpr char kBottomRight = static_cast<char>(217);
+using namespace cp437_box;
 
 TextEncoding outputEncoding = TextEncoding::kCp437;
 int outputError = 0;

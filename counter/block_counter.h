@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -5,7 +6,19 @@
 #include <optional>
 #include <string_view>
 
-#include "scanner.h"
+#include "counter/scanner.h"
+
+// The classes of a byte's low 7 bits, one bit each: line end, colon, apostrophe, underscore, r,
+// e, m and a letter that is neither r nor e, the order in which every kernel's masks come out.
+constexpr std::uint8_t ClassesOf(int byte) {
+  const int low = byte & 0x7F;
+  const int folded = (low >= 'A' && low <= 'Z') ? low + ('a' - 'A') : low;
+  const bool letter = folded >= 'a' && folded <= 'z';
+  return static_cast<std::uint8_t>(
+      (low == '\n' ? 1 : 0) | (low == ':' ? 2 : 0) | (low == '\'' ? 4 : 0) | (low == '_' ? 8 : 0) |
+      (folded == 'r' ? 16 : 0) | (folded == 'e' ? 32 : 0) | (folded == 'm' ? 64 : 0) |
+      (letter && folded != 'r' && folded != 'e' ? 128 : 0));
+}
 
 // Where the scan stands between two bytes of the file.
 //
@@ -78,5 +91,11 @@ inline constexpr SliceSizes kSliceSizes{512, 16 * 1024};
 bool CountBlockInLanes(ScanState& state, const unsigned char* bytes, std::size_t size,
                        SliceSizes sizes = kSliceSizes);
 
-// ScanSource with the given block counter in place of the kernel's, for tests that watch the scan.
-std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count);
+// Called in each process that shares a large file before it takes its first part, with the
+// process's number: 0 for the one that owns the parts, then 1 on for its helpers.
+using PartTakerHook = void (*)(std::size_t process);
+
+// ScanSource with the given block counter in place of the kernel's, and a hook into the sharing of
+// a large file's parts, for tests that watch the scan.
+std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count,
+                                           PartTakerHook beforeTaking = nullptr);

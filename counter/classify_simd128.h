@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // WebAssembly's 128-bit vector compares over a chunk's four 16-byte parts (the browser's kernel),
 // in the shape the scanner sorts a chunk with: 64-bit masks from `Low(c)`, `Folded(c)`,

@@ -1,17 +1,20 @@
-#include "command_line.h"
+// SPDX-License-Identifier: MIT
+#include "counter/command_line.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "ansi_output.h"
-#include "messages.h"
-#include "scanner.h"
+#include "counter/ansi_output.h"
+#include "counter/messages.h"
+#include "counter/scanner.h"
 
 namespace {
 
@@ -37,10 +40,22 @@ int ExitCode(int code) {
   return 1;
 }
 
+// A count of processes written in decimal digits, from 1 up to the most a scan may use; 0 for
+// anything else.
+std::size_t ProcessCount(std::string_view text) {
+  constexpr std::size_t kMostProcesses = 4096;
+  std::size_t count = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return 0;
+    count = std::min(kMostProcesses + 1, count * 10 + static_cast<std::size_t>(digit - '0'));
+  }
+  return count <= kMostProcesses ? count : 0;
+}
+
 // The scan as the environment asks for it, so that benchmarks and tests can take each way of
 // scanning on its own (the counts never differ): VENTRIK_KERNEL names a kernel, and
-// VENTRIK_PROCESSES=1 keeps a large file to this one process. An unknown name, or a kernel this
-// processor lacks, leaves the default.
+// VENTRIK_PROCESSES=N shares a large file among N processes (1 keeps it to this one). An unknown
+// name, a kernel this processor lacks, or anything but a number from 1 on leaves the default.
 ScanOptions ScanOptionsFromEnvironment() {
   ScanOptions options;
   if (const char* name = std::getenv("VENTRIK_KERNEL")) {
@@ -49,7 +64,7 @@ ScanOptions ScanOptionsFromEnvironment() {
     }
   }
   if (const char* processes = std::getenv("VENTRIK_PROCESSES")) {
-    if (std::string_view(processes) == "1") options.splitFrom = SIZE_MAX;
+    options.processes = ProcessCount(processes);
   }
   return options;
 }

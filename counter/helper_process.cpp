@@ -1,7 +1,9 @@
-#include "helper_process.h"
+// SPDX-License-Identifier: MIT
+#include "counter/helper_process.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@ void UnmapSharedMemory(void* pages, std::size_t size) {
 HelperProcess::HelperProcess(const std::function<void()>& work) {
   const pid_t parent = getpid();
   pid_ = fork();
+  if (pid_ > 0) pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pid_ != 0) return;  // this process, or no helper at all
   // The helper never outlives the scan it helps: killed along with its parent, and gone at once
   // if the parent went before this line.
@@ -31,6 +34,12 @@ HelperProcess::HelperProcess(const std::function<void()>& work) {
 
 HelperProcess::~HelperProcess() {
   if (pid_ <= 0) return;
+  if (pidFd_ >= 0) {
+    syscall(SYS_pidfd_send_signal, pidFd_, SIGKILL, nullptr, 0);
+    close(pidFd_);
+  } else {
+    kill(pid_, SIGKILL);
+  }
   // When the caller ignores SIGCHLD the helper is reaped by the system: waiting then still lasts
   // until it has ended, and fails with ECHILD.
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <sys/types.h>
 
@@ -33,8 +34,9 @@ class SharedMemory {
 };
 
 // A copy of this process that runs `work` and ends, for work shared through `SharedMemory`. The
-// copy ends with this process if this one is killed. It is waited for when the object goes.
-// When no process can be started, nothing runs: the caller's own work must cover it.
+// copy ends with this process if this one is killed. When the object goes, the copy is ended
+// (killed if it still runs: the caller no longer needs its work, and it may have stalled) and
+// waited for. When no process can be started, nothing runs: the caller's own work must cover it.
 class HelperProcess {
  public:
   explicit HelperProcess(const std::function<void()>& work);
@@ -44,4 +46,8 @@ class HelperProcess {
 
  private:
   pid_t pid_ = -1;
+  // The process itself rather than its number, so that the signal that ends it reaches no other
+  // process, even when the system has reaped it and given its number away (where the caller
+  // ignores SIGCHLD); -1 where the system has none.
+  int pidFd_ = -1;
 };

@@ -1,4 +1,5 @@
-#include "mapped_window.h"
+// SPDX-License-Identifier: MIT
+#include "counter/mapped_window.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

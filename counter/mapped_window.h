@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 // Bytes of a regular file mapped into memory, with all their pages brought in at once; unmapped
 // when it goes.

@@ -1,8 +1,9 @@
-#include "messages.h"
+// SPDX-License-Identifier: MIT
+#include "counter/messages.h"
 
 #include <string>
 
-#include "ansi_output.h"
+#include "counter/ansi_output.h"
 
 namespace {
 

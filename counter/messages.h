@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "scanner.h"
+#include "counter/scanner.h"
 #include "text/text_encoding.h"
 
 // The counter's screens and messages, each placed with MoveCursor in the attributes in force.

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 // The one join of the scanner (rule 3 of `ScanState`): a block's slices and a large file's parts
 // are all scanned from a guess and joined here.

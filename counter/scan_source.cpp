@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -10,17 +11,18 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
-#include "block_counter.h"
-#include "helper_process.h"
-#include "mapped_window.h"
-#include "scan_join.h"
-#include "scanner.h"
+#include "counter/block_counter.h"
+#include "counter/helper_process.h"
+#include "counter/mapped_window.h"
+#include "counter/scan_join.h"
+#include "counter/scanner.h"
 
 // A pipe, a FIFO or a device is read block by block. A regular file is mapped in windows of
 // bounded size, unmapped as soon as they are counted, so memory stays small whatever the file's
 // size and no byte is copied; what the file gains after the scan began is read at the end. A large
-// file is scanned in parts by two processes, and the parts are joined exactly (scan_join.h).
+// file is scanned in parts by several processes, and the parts are joined exactly (scan_join.h).
 
 namespace {
 
@@ -71,20 +73,29 @@ struct PartScan {
   std::size_t joinPointCount = 0;
 };
 
+// When a part's scan is no longer needed: once an earlier part has met the end-of-file byte, or
+// once another process has finished the same part. Looked at between windows.
+struct LeaveOff {
+  const std::atomic<std::size_t>* firstEndedPart = nullptr;
+  std::size_t part = 0;
+  const std::atomic<bool>* doneElsewhere = nullptr;
+
+  bool Now() const {
+    return (firstEndedPart != nullptr && firstEndedPart->load(std::memory_order_relaxed) < part) ||
+           (doneElsewhere != nullptr && doneElsewhere->load(std::memory_order_relaxed));
+  }
+};
+
 // Counts the bytes from `begin` to `end` from the given state, window by window, and, when it
-// keeps join points, the first pieces one by one. A scan of part `part` looks at
-// `firstEndedPart` (when given) between windows: once an earlier part has met the end-of-file
-// byte, this one is not needed and ends where it is.
+// keeps join points, the first pieces one by one. A scan that `leaveOff` finds no longer needed
+// ends where it is, its outcome still kGoesOn.
 PartScan ScanPart(const MappedFile& file, std::uint64_t begin, std::uint64_t end,
-                  const ScanState& from, bool keepJoinPoints,
-                  const std::atomic<std::size_t>* firstEndedPart = nullptr, std::size_t part = 0) {
+                  const ScanState& from, bool keepJoinPoints, const LeaveOff& leaveOff = {}) {
   const std::uint64_t piece = keepJoinPoints ? std::min(file.window, kJoinPiece) : file.window;
   PartScan scan;
   scan.state = from;
   for (std::uint64_t at = begin; at < end; at += file.WindowSizeAt(at, end)) {
-    if (firstEndedPart != nullptr && firstEndedPart->load(std::memory_order_relaxed) < part) {
-      return scan;
-    }
+    if (leaveOff.Now()) return scan;
     const std::uint64_t size = file.WindowSizeAt(at, end);
     // Read-ahead of the next window while this one is counted, for a file not yet in memory. The
     // short scans of a join read bytes the first scan brought in: asking would only cost the
@@ -184,13 +195,30 @@ PartScan JoinParts(const MappedFile& file, const Parts& parts, std::span<const P
   return joined;
 }
 
-// Whether this process may run on two processors at once (they may still be busy).
-bool MayRunOnTwoProcessors() {
+// The processors this process may run on (they may still be busy).
+std::size_t AllowedProcessors() {
   cpu_set_t cpus;
-  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 2;
+  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<std::size_t>(CPU_COUNT(&cpus))
+                                                       : 1;
 }
 
-// What the two processes of a split scan share: which part is next, and each part's scan.
+// How many processes share the file's parts: as many as asked for, or else as many as the
+// processors this process may run on, each only when it pays: a second process saves enough from
+// `splitFrom` bytes on, so each process is given at least half that. Never more than the parts.
+std::size_t ProcessesFor(const MappedFile& file, const Parts& parts, const ScanOptions& options) {
+  std::size_t processes = options.processes;
+  if (processes == 0) {
+    const std::uint64_t total = file.end - file.begin;
+    const std::uint64_t leastEach = options.splitFrom / 2;
+    processes = total < options.splitFrom ? 1 : AllowedProcessors();
+    if (leastEach > 0) {
+      processes = static_cast<std::size_t>(std::min<std::uint64_t>(processes, total / leastEach));
+    }
+  }
+  return std::min(processes, parts.count);
+}
+
+// What the processes of a shared scan share: which part is next, and each part's scan.
 struct SharedScans {
   std::atomic<std::size_t> nextPart{0};
   // The first part known to meet the end-of-file byte: the parts after it are not needed.
@@ -199,47 +227,64 @@ struct SharedScans {
   std::array<PartScan, kMostParts> scans;
 };
 
-// A large file is cut into parts that two processes take in turn, so that one slowed by other
+// A large file is cut into parts that several processes take in turn, so that one slowed by other
 // work on the machine takes fewer. Processes rather than threads: each maps and unmaps its windows
-// in its own address space, so unmapping never has to interrupt the other processor to flush
-// its view of the window, which made two threads spend three times the system time of one. Each
+// in its own address space, so unmapping never has to interrupt the other processors to flush
+// their view of the window, which made two threads spend three times the system time of one. Each
 // part but the first starts from a guessed state; the parts are joined afterwards.
-PartScan ScanMappedFile(const MappedFile& file, std::uint64_t splitFrom) {
+//
+// The first process owns the parts: once none is left to take, it scans again every needed part
+// that a helper took but has not finished (the helper may have been killed, or stalled), leaving
+// off if the helper finishes first, and then ends the helpers. `beforeTaking` (tests) runs in each
+// process before it takes its first part, with the process's number, 0 for the first.
+PartScan ScanMappedFile(const MappedFile& file, const ScanOptions& options,
+                        PartTakerHook beforeTaking) {
   const Parts parts = CutIntoParts(file);
-  if (file.end - file.begin < splitFrom || parts.count < 2 || !MayRunOnTwoProcessors()) {
-    return ScanPart(file, file.begin, file.end, {}, false);
-  }
+  const std::size_t processes = ProcessesFor(file, parts, options);
+  if (processes < 2) return ScanPart(file, file.begin, file.end, {}, false);
   SharedMemory<SharedScans> shared;
   if (shared.Get() == nullptr) return ScanPart(file, file.begin, file.end, {}, false);
   SharedScans& scans = *shared.Get();
-  const auto scanPart = [&](std::size_t part) {
-    PartScan& scan = scans.scans[part];
-    scan = ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0,
-                    &scans.endedPart, part);
-    if (scan.outcome == Outcome::kEnded) {
-      std::size_t first = scans.endedPart.load();
-      while (part < first && !scans.endedPart.compare_exchange_weak(first, part)) {
-      }
+  const auto noteEnded = [&](std::size_t part, const PartScan& scan) {
+    if (scan.outcome != Outcome::kEnded) return;
+    std::size_t first = scans.endedPart.load();
+    while (part < first && !scans.endedPart.compare_exchange_weak(first, part)) {
     }
-    scans.done[part].store(true, std::memory_order_release);
+  };
+  const auto scanPart = [&](std::size_t part, const LeaveOff& leaveOff) {
+    PartScan scan =
+        ScanPart(file, parts.Begin(file, part), parts.End(file, part), {}, part != 0, leaveOff);
+    noteEnded(part, scan);
+    return scan;
   };
   // A part after one that ended is not taken; one taken before that was known stops at its next
   // window, and is never looked at by the join.
   const auto needed = [&](std::size_t part) {
     return part < parts.count && part <= scans.endedPart.load();
   };
-  const auto scanParts = [&] {
-    for (std::size_t part = scans.nextPart++; needed(part); part = scans.nextPart++) scanPart(part);
+  const auto takeParts = [&](std::size_t process) {
+    if (beforeTaking != nullptr) beforeTaking(process);
+    for (std::size_t part = scans.nextPart++; needed(part); part = scans.nextPart++) {
+      scans.scans[part] = scanPart(part, {&scans.endedPart, part});
+      scans.done[part].store(true, std::memory_order_release);
+    }
   };
+  std::vector<PartScan> joined(parts.count);
   {
-    const HelperProcess helper(scanParts);
-    scanParts();
+    std::vector<std::unique_ptr<HelperProcess>> helpers;
+    for (std::size_t process = 1; process < processes; ++process) {
+      helpers.push_back(std::make_unique<HelperProcess>([&] { takeParts(process); }));
+    }
+    takeParts(0);
+    for (std::size_t part = 0; needed(part); ++part) {
+      if (scans.done[part].load(std::memory_order_acquire)) continue;
+      joined[part] = scanPart(part, {&scans.endedPart, part, &scans.done[part]});
+    }
+  }  // every helper has ended here: nothing writes the shared scans any more
+  for (std::size_t part = 0; part < parts.count; ++part) {
+    if (scans.done[part].load(std::memory_order_acquire)) joined[part] = scans.scans[part];
   }
-  // A part the helper took but never finished (it was killed) is scanned here.
-  for (std::size_t part = 0; needed(part); ++part) {
-    if (!scans.done[part].load(std::memory_order_acquire)) scanPart(part);
-  }
-  return JoinParts(file, parts, std::span(scans.scans).first(parts.count));
+  return JoinParts(file, parts, joined);
 }
 
 }  // namespace
@@ -248,7 +293,8 @@ std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options) {
   return ScanSourceWith(fd, options, BlockCounterFor(options.kernel));
 }
 
-std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count) {
+std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, BlockCounter count,
+                                           PartTakerHook beforeTaking) {
   const std::size_t blockSize = std::max<std::size_t>(options.blockSize, 1);
   ScanState state;
   struct stat status {};
@@ -258,7 +304,7 @@ std::optional<SourceCounts> ScanSourceWith(int fd, const ScanOptions& options, B
     const MappedFile file{fd, static_cast<std::uint64_t>(begin),
                           static_cast<std::uint64_t>(status.st_size),
                           std::max<std::uint64_t>(options.windowSize, 1), count};
-    const PartScan mapped = ScanMappedFile(file, options.splitFrom);
+    const PartScan mapped = ScanMappedFile(file, options, beforeTaking);
     switch (mapped.outcome) {
       case Outcome::kEnded:
         return mapped.state.counts;

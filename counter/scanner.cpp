@@ -1,10 +1,11 @@
-#include "scanner.h"
+// SPDX-License-Identifier: MIT
+#include "counter/scanner.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,7 +16,7 @@
 #define COUNTER_HAS_NEON_KERNEL 1
 #endif
 #if defined(__wasm_simd128__)
-#include "classify_simd128.h"
+#include "counter/classify_simd128.h"
 #define COUNTER_HAS_SIMD128_KERNEL 1
 #endif
 
@@ -41,17 +42,6 @@ struct ChunkMasks {
   std::uint64_t countedLetter = 0;  // a letter other than r and e
   std::uint64_t endOfFile = 0;
 };
-
-// The classes of a byte's low 7 bits, one bit each, in the order of `ChunkMasks`.
-constexpr std::uint8_t ClassesOf(int byte) {
-  const int low = byte & 0x7F;
-  const int folded = (low >= 'A' && low <= 'Z') ? low + ('a' - 'A') : low;
-  const bool letter = folded >= 'a' && folded <= 'z';
-  return static_cast<std::uint8_t>(
-      (low == '\n' ? 1 : 0) | (low == ':' ? 2 : 0) | (low == '\'' ? 4 : 0) | (low == '_' ? 8 : 0) |
-      (folded == 'r' ? 16 : 0) | (folded == 'e' ? 32 : 0) | (folded == 'm' ? 64 : 0) |
-      (letter && folded != 'r' && folded != 'e' ? 128 : 0));
-}
 
 // Each byte's classes spread out, class j to bit 8j, so that eight bytes shifted by their place
 // and added give one byte per class with a bit per byte.
@@ -647,6 +637,11 @@ BlockCounter BlockCounterFor(ClassifyKernel kernel) {
     default:
       return CountBlockPortable;
   }
+}
+
+ClassifyKernel FastestKernel() {
+  static const ClassifyKernel kFastest = SupportedKernels().back();
+  return kFastest;
 }
 
 std::vector<ClassifyKernel> SupportedKernels() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,8 @@ enum class ClassifyKernel { kPortable, kSse2, kAvx2, kAvx512, kAvx512Lanes, kNeo
 
 // The kernels this processor can run, the portable one first and the fastest last.
 std::vector<ClassifyKernel> SupportedKernels();
+// The last of them, found once.
+ClassifyKernel FastestKernel();
 
 // A kernel's name, for reports.
 const char* KernelName(ClassifyKernel kernel);
@@ -34,17 +37,20 @@ inline constexpr std::size_t kSplitScanFrom = 16 * 1024 * 1024;
 
 struct ScanOptions {
   std::size_t blockSize = kScanBlockSize;  // bytes asked for by each read()
-  ClassifyKernel kernel = SupportedKernels().back();
+  ClassifyKernel kernel = FastestKernel();
   // A regular file larger than one block is mapped instead, this many bytes at a time, so that
   // its pages never all stay in memory.
   std::size_t windowSize = kScanWindowSize;
-  // A mapped file at least this large is cut into parts that this process and a second one scan
-  // at once, when this process may run on two processors.
+  // A mapped file at least this large is cut into parts that this process and others scan at
+  // once, one process for each processor it may run on and each given at least half this much.
   std::size_t splitFrom = kSplitScanFrom;
+  // How many processes share a mapped file's parts, whatever its size and the processors (never
+  // more than the parts); 0 leaves it to the rule above.
+  std::size_t processes = 0;
 };
 
 // Reads the open file once from its current position, to its end or to its first byte 26, and
 // counts its source lines and colons. Empty when a read fails (a directory, an I/O error, a file
-// cut short while it is read). May start a short-lived copy of this process to share the work,
-// which it waits for before it returns.
+// cut short while it is read). May start short-lived copies of this process to share the work,
+// which have all ended before it returns.
 std::optional<SourceCounts> ScanSource(int fd, const ScanOptions& options = {});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lanes kernel: a block is cut into eight slices, and eight scans run side by side, one in each
 // 64-bit lane of the AVX-512 registers, 64 bytes of each slice per step. The slices are joined as
 // the parts of a large file are (scan_join.h).
@@ -11,8 +12,8 @@
 #include <array>
 #include <cstdint>
 
-#include "block_counter.h"
-#include "scan_join.h"
+#include "counter/block_counter.h"
+#include "counter/scan_join.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -23,33 +24,10 @@ constexpr int kLanes = 8;
 constexpr std::size_t kChunk = kSliceChunk;
 constexpr int kCheckpoints = kSliceCheckpoints;
 
-// The class bits of each byte's low 7 bits, in the order the masks come out in.
-enum LaneClass : std::uint8_t {
-  kLineEnd = 1 << 0,
-  kColon = 1 << 1,
-  kApostrophe = 1 << 2,
-  kUnderscore = 1 << 3,
-  kR = 1 << 4,
-  kE = 1 << 5,
-  kM = 1 << 6,
-  kCountedLetter = 1 << 7,  // a letter that is neither r nor e
-};
-
+// The classes of each byte's low 7 bits (ClassesOf), for a lookup in two registers.
 constexpr std::array<std::uint8_t, 128> MakeLaneClassTable() {
   std::array<std::uint8_t, 128> table{};
-  for (int c = 0; c < 128; ++c) {
-    const int folded = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-    std::uint8_t classes = 0;
-    if (c == '\n') classes |= kLineEnd;
-    if (c == ':') classes |= kColon;
-    if (c == '\'') classes |= kApostrophe;
-    if (c == '_') classes |= kUnderscore;
-    if (folded == 'r') classes |= kR;
-    if (folded == 'e') classes |= kE;
-    if (folded == 'm') classes |= kM;
-    if (folded >= 'a' && folded <= 'z' && folded != 'r' && folded != 'e') classes |= kCountedLetter;
-    table[c] = classes;
-  }
+  for (int c = 0; c < 128; ++c) table[c] = ClassesOf(c);
   return table;
 }
 

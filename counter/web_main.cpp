@@ -1,17 +1,20 @@
+// SPDX-License-Identifier: MIT
 // VENTRIK in a web page: the counter compiled to WebAssembly, driven by the page. The page reads
 // the picked file in pieces, puts each into the buffer here and counts it into one scan state;
 // each step's screen bytes are the ones the terminal program writes under a UTF-8 locale, written
-// by the same code, and the page hands them to its terminal.
+// by the same code, and the page hands them to its terminal. The page's workers load the same
+// module to count many files at once, and take only the counts.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "ansi_output.h"
-#include "block_counter.h"
-#include "messages.h"
-#include "scanner.h"
+#include "counter/ansi_output.h"
+#include "counter/block_counter.h"
+#include "counter/messages.h"
+#include "counter/scanner.h"
 #include "text/text_encoding.h"
 
 namespace {
@@ -19,7 +22,7 @@ namespace {
 std::vector<unsigned char> piece;
 std::string shownName;
 ScanState scan;
-const BlockCounter kCountBlock = BlockCounterFor(SupportedKernels().back());
+const BlockCounter kCountBlock = BlockCounterFor(FastestKernel());
 std::string screenBytes;
 
 // Starts a screen step: its bytes collect in `screenBytes` until the page takes them.
@@ -75,6 +78,14 @@ EMSCRIPTEN_KEEPALIVE void VentrikCantOpen() {
 EMSCRIPTEN_KEEPALIVE void VentrikCounts() {
   BeginStep();
   ShowCounts(scan.counts);
+}
+
+// The counts of a file counted elsewhere (one of several, in a worker), as VentrikCounts shows
+// them.
+EMSCRIPTEN_KEEPALIVE void VentrikCountsOf(double lines, double statements) {
+  BeginStep();
+  const auto lineCount = static_cast<std::uint64_t>(lines);
+  ShowCounts({lineCount, static_cast<std::uint64_t>(statements) - lineCount});
 }
 
 // A buffer of at least `size` bytes for the next piece (or the name), valid until the next call.

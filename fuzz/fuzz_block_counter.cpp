@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VENTRIK's kernels count a block held in memory exactly as the plain byte-by-byte reading of the
 // rules does, whichever way the bytes are handed over: every kernel this processor runs, in blocks
 // of a size chosen by the input, and the lanes kernel also with slices short enough that small
@@ -8,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "block_counter.h"
+#include "counter/block_counter.h"
+#include "counter/scanner.h"
 #include "reference_scan.h"
-#include "scanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

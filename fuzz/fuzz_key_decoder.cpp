@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal input as it may really arrive: arbitrary bytes, cut into reads of random length with
 // random quiet times between them. The decoder keeps bounded memory, hands out only well-formed
 // keystrokes, and while the input never pauses long enough to end anything, the way the bytes

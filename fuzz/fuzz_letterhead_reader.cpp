@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FILE.DAT contents of any bytes read as at most five items without a crash; and any five
 // lines without a double quote (or the codes 0 and 26, which no typed line holds) come back
 // unchanged from the written form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary key streams into the line editor and the "*" text field: the cursor always stays on
 // the screen, an entry never exceeds 255 characters, and the text field shows exactly the text
 // it returns.
@@ -6,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/console/console.h"
 #include "model/failure/failure.h"
 #include "model/input/line_editor.h"
-#include "model/ports/console.h"
 #include "screens/entry/entry.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any typed line reads as a number, as "Redo from start" or as "Overflow"; a number is always
 // a finite single-precision value, and the reading agrees with the C library's where both apply.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PrintUsing on any mask and items either writes its output or fails with 5 or 13, never
 // crashes; and a number that fits a plain field agrees with a reference formatting that
 // rounds the stored value's exact decimal digits, halves away from zero.

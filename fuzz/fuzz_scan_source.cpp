@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // VENTRIK's reading of a file counts exactly as the plain byte-by-byte reading of the rules does:
 // read in blocks of a size chosen by the input, mapped in windows of a size chosen by the input,
-// whole or in parts scanned by two processes and joined. Each input costs system calls and a
-// second process: fewer, larger inputs than the block counter's target.
+// whole or in parts scanned by two and by three processes and joined. Each input costs system
+// calls and further processes: fewer, larger inputs than the block counter's target.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "counter/scanner.h"
 #include "reference_scan.h"
-#include "scanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -28,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto counts = ScanSource(fd, options);
     if (!counts || !(*counts == expected)) std::abort();
   };
-  const ClassifyKernel fastest = SupportedKernels().back();
+  const ClassifyKernel fastest = FastestKernel();
   scan({blockSize, fastest, windowSize, kSplitScanFrom});  // read, or mapped whole
   scan({0, fastest, windowSize, kSplitScanFrom});          // mapped whole
   scan({0, fastest, windowSize, 0});                       // mapped in parts
+  scan({0, fastest, windowSize, 0, 3});                    // in parts by three processes
   close(fd);
   return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes read as code page 437 text by either rule without a crash, never longer than they
 // were and one code for each UTF-8 character; and any code page 437 text comes back unchanged
 // from what the UTF-8 rule writes.

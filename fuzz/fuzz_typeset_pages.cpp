@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PDF copy's layout of any printed bytes, in any font's numbers, never crashes; in the
 // font the copy is typeset in, every sheet holds at most the form's 66 lines, from the top
 // down, each of at most 80 columns with no trailing blanks, every glyph inside the margins.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and runs each for a bounded time (default 20 seconds),
 # starting from its corpus in fuzz/corpus/; findings are written to build-fuzz/findings/.
 # With --grow, the inputs of a run that reach code the corpus did not are added to that corpus

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that every project include names its layer from the layer's root, never a path that
 # climbs out of a folder ("../"), which would get round the rule that a layer cannot include a
 # layer above it.

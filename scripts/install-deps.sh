@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the kit needs, where they are missing; asks for nothing (and so
 # for no sudo) when all are there.
 #   install-deps.sh run    what building and running the two programs needs (scripts/run.sh)
+#   install-deps.sh web    what building the web page needs (scripts/web.sh)
 #   install-deps.sh [test] that and what the tests, checks, fuzzing and packaging need
 set -euo pipefail
 
@@ -10,6 +12,10 @@ run_packages=(
   libncurses-dev libutf8proc-dev
   libhpdf-dev fonts-dejavu-core
 )
+# The web page: its compiler, the make and CMake it drives, the font its LPT1.PDF embeds; npm
+# fetches the page's pinned packages (a node installed from elsewhere brings its own npm).
+web_packages=(cmake make emscripten fonts-dejavu-core)
+command -v npm >/dev/null || web_packages+=(npm)
 test_packages=(
   git
   libgtest-dev googletest
@@ -19,16 +25,15 @@ test_packages=(
   groff-base man-db dpkg-dev file lintian
   g++-aarch64-linux-gnu qemu-user
 )
-# The web page: its compiler and the browser of its tests; npm fetches the page's pinned
-# packages (a node installed from elsewhere brings its own npm).
-test_packages+=(emscripten chromium firefox-esr)
-command -v npm >/dev/null || test_packages+=(npm)
+# The browsers of the web page's tests.
+test_packages+=(chromium firefox-esr)
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|web|test]" >&2
     exit 2
     ;;
 esac

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the naming convention (README, "Contributing") with clang-tidy's naming check over the
 # C++ sources of the given folders, as compiled in the given build directory.
 #   scripts/naming.sh build workbench counter tests bench

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test: once in a normal build (with the web page in a real
 # browser against it), once under AddressSanitizer and UndefinedBehaviorSanitizer; VENTRIK's
 # scanner tests also as arm64 builds them, under qemu-user, and as WebAssembly, under node; then
@@ -18,18 +19,18 @@ run_suite() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_WERROR=ON
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_TESTS=ON -DKIT_WERROR=ON
 scripts/includes.sh
 scripts/naming.sh build text workbench counter tests bench
 scripts/web.sh test build
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON -DKIT_WERROR=ON
+run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKIT_TESTS=ON -DKIT_SANITIZE=ON -DKIT_WERROR=ON
 # VENTRIK's scanner as arm64 runs it (the NEON kernel), under qemu-user.
-run_suite build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_WERROR=ON -DKIT_COUNTER_ONLY=ON \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+run_suite build-arm64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIT_TESTS=ON -DKIT_WERROR=ON \
+  -DKIT_COUNTER_ONLY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 # And as the web page runs it (WebAssembly's vectors), under node.
 NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKIT_WERROR=ON -DKIT_COUNTER_ONLY=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
-  >/dev/null
+  -DKIT_TESTS=ON -DKIT_WERROR=ON -DKIT_COUNTER_ONLY=ON \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build build-wasm -j "$jobs"
 ctest --test-dir build-wasm -j "$jobs" --output-on-failure
 scripts/fuzz.sh 20

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/cp437.h"
 
 void AppendUtf8(std::string& out, char32_t codePoint) {

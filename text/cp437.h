@@ -1,8 +1,19 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+// The single-line box characters of code page 437, as both programs frame their screens.
+namespace cp437_box {
+constexpr char kTopLeft = static_cast<char>(218);
+constexpr char kHorizontal = static_cast<char>(196);
+constexpr char kTopRight = static_cast<char>(191);
+constexpr char kVertical = static_cast<char>(179);
+constexpr char kBottomLeft = static_cast<char>(192);
+constexpr char kBottomRight = static_cast<char>(217);
+}  // namespace cp437_box
 
 // Code page 437, the PC's character set, as Unicode code points: box drawing 218 is U+250C and
 // so on. Code 0 shows as a blank; 1 to 31 and 127 are the PC's pictures, not control codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/grapheme.h"
 
 #ifndef KIT_WITHOUT_UTF8PROC

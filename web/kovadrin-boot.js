@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // What the workbench needs from the network, asked for as soon as the page starts loading, so
 // that it arrives while the terminal emulator's scripts are read: the WebAssembly module,
-// compiled, and on a first visit the sample letterhead. kovadrin.js takes both from here.
+// compiled, and the sample letterhead (kept when the browser has no FILE.DAT yet). kovadrin.js
+// takes both from here.
 'use strict';
 
 window.kovadrinBoot = (() => {
@@ -12,14 +14,13 @@ window.kovadrinBoot = (() => {
   });
   wasm.catch(() => {});  // reported when kovadrin.js instantiates it
 
-  // The sample's bytes when the browser keeps no FILE.DAT yet, else null.
+  // The sample's bytes (a hundred of them), or null.
   const sampleLetterhead = (async () => {
     try {
-      if (localStorage.getItem('kovadrin/FILE.DAT') !== null) return null;
       const response = await fetch('sample-letterhead.dat');
       return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
     } catch (error) {
-      return null;  // no storage, or no sample: the workbench reports the missing file itself
+      return null;  // no sample: the workbench reports the missing file itself
     }
   })();
   return { wasm, sampleLetterhead };

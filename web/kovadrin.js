@@ -1,15 +1,15 @@
+// SPDX-License-Identifier: MIT
 // The page around the KOVADRIN WebAssembly module: the terminal emulator that shows it, the
-// keys and pastes it reads, its clock, and its files in the browser's storage. The module
-// reaches all of these through Module.page (see workbench/devices/browser/page_calls.cpp).
+// keys and pastes it reads, its clock, and its files in the browser's storage (web/file_store.js).
+// The module reaches all of these through Module.page (see
+// workbench/devices/browser/page_calls.cpp).
 'use strict';
 
 (() => {
   const kColumns = 80;
   const kRows = 25;
-  const kStoragePrefix = 'kovadrin/';
   const kLetterhead = 'FILE.DAT';
   const kPrintFile = 'LPT1.TXT';
-  const kFileNames = [kLetterhead, kPrintFile];
   const kPrintCopy = 'LPT1.PDF';
   // Failure codes of the workbench for storage that fails.
   const kFileNotFound = 53;
@@ -32,7 +32,8 @@
   // one number into the other, both ways.
   const pcColor = (ansi) => (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi >> 2) & 1);
 
-  // ?clock=N runs the workbench's clock N times as fast (for tests); without it, real time.
+  // ?clock=N runs the workbench's clock N times as fast (for tests: its pauses pass sooner);
+  // without it, real time. The date is always today's.
   const clockRate = (() => {
     const asked = Number(new URLSearchParams(location.search).get('clock'));
     return Number.isFinite(asked) && asked > 0 ? asked : 1;
@@ -41,33 +42,21 @@
   const realStart = performance.now();
   const clockNow = () => new Date(clockStart + (performance.now() - realStart) * clockRate);
 
-  // ---- Files: bytes kept in localStorage as strings of one character per byte.
+  // ---- Files, in the browser's storage (web/file_store.js).
 
-  const bytesToStored = (bytes) => {
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-    return text;
-  };
-  const storedToBytes = (text) => {
+  const files = window.kovadrinFileStore.open();
+  // What the page says of its storage: refused, full, and the control that empties LPT1.TXT.
+  const storageNotes = window.kovadrinStorageNotes(files, { afterwards: () => focusScreen() });
+  // A string of one character per byte, as xterm.js gives binary input.
+  const binaryToBytes = (text) => {
     const bytes = new Uint8Array(text.length);
     for (let at = 0; at < text.length; ++at) bytes[at] = text.charCodeAt(at) & 0xff;
     return bytes;
   };
-  const checkName = (name) => {
-    if (!kFileNames.includes(name)) throw new Error(`no such file: ${name}`);
-  };
-  // The stored bytes of a file, or null when there is none. Throws when storage is refused.
-  const loadFile = (name) => {
-    checkName(name);
-    const text = localStorage.getItem(kStoragePrefix + name);
-    return text === null ? null : storedToBytes(text);
-  };
+  // The stored bytes of a file, or null when there is none.
+  const loadFile = async (name) => (await files).read(name);
   // Replaces a file whole; on a failure (quota, storage refused) it throws and the old one stays.
-  const storeFile = (name, bytes) => {
-    checkName(name);
-    localStorage.setItem(kStoragePrefix + name, bytesToStored(bytes));
-  };
+  const storeFile = async (name, bytes) => (await files).replace(name, bytes);
   const joinBytes = (pieces) => {
     const all = new Uint8Array(pieces.reduce((sum, bytes) => sum + bytes.length, 0));
     let at = 0;
@@ -77,8 +66,8 @@
     }
     return all;
   };
-  const storageFailureCode = (error, fullCode) =>
-    error && error.name === 'QuotaExceededError' ? fullCode : kPermissionDenied;
+  const isFull = (error) => error && error.name === 'QuotaExceededError';
+  const storageFailureCode = (error, fullCode) => (isFull(error) ? fullCode : kPermissionDenied);
 
   // What kovadrin-boot.js asked for early. It loads asynchronously and may, on a slow host,
   // run after this script.
@@ -93,22 +82,21 @@
   });
 
   // A first visit finds the sample letterhead, as the terminal program's run script gives it
-  // (kovadrin-boot.js fetched it when the browser kept no FILE.DAT).
+  // (kovadrin-boot.js fetched it).
   const seedLetterhead = async () => {
     const sample = await (await boot).sampleLetterhead;
     try {
-      if (sample !== null && localStorage.getItem(kStoragePrefix + kLetterhead) === null)
-        storeFile(kLetterhead, sample);
+      if (sample !== null) await (await files).createIfMissing(kLetterhead, sample);
     } catch (error) {
-      // No storage: the workbench reports the missing file itself.
+      // No room: the workbench reports the missing file itself.
     }
   };
 
-  // The pages of the print file: each ends with a form feed and its line end.
-  const printedPages = () => {
+  // The last pages of the print file: each ends with a form feed and its line end.
+  const lastPrintedPages = async () => {
     let printed;
     try {
-      printed = loadFile(kPrintFile);
+      printed = await (await files).latestPages();
     } catch (error) {
       return [];
     }
@@ -126,6 +114,27 @@
     faultBox.hidden = false;
   };
 
+  // The renderer draws the lines of box-drawing glyphs as wide as the display's pixel ratio,
+  // whatever the size of the glyphs: beside large letters the frames look like hairlines. In
+  // each atlas (where glyphs are drawn) the lines are widened with the cell instead, as a
+  // font's own box glyphs grow: a pixel for every kCellPerLinePixel pixels of cell height.
+  const kCellPerLinePixel = 19;
+  const widened = new WeakSet();
+  const thickenFrames = (atlas) => {
+    const context = atlas?._tmpCtx;
+    const cellHeight = atlas?._config?.deviceCellHeight;
+    if (!context || !cellHeight || widened.has(context)) return;
+    widened.add(context);
+    const ratio = atlas._config.devicePixelRatio || 1;
+    const pixels = Math.max(ratio, Math.round(cellHeight / kCellPerLinePixel));
+    const width = Object.getOwnPropertyDescriptor(CanvasRenderingContext2D.prototype, 'lineWidth');
+    Object.defineProperty(context, 'lineWidth', {
+      configurable: true,
+      get() { return width.get.call(this); },
+      set(wanted) { width.set.call(this, wanted / ratio * pixels); },
+    });
+  };
+
   // The canvas renderer keeps each glyph in a colour pair as a small picture in a texture
   // atlas, made the first time a frame needs it and drawn to the screen at once. Where the
   // browser draws canvases in software, drawing out of an atlas page that was written just
@@ -139,6 +148,7 @@
     if (typeof textLayer?._drawForeground !== 'function' || !textLayer._state?.cache) return;
     const drawRows = textLayer.handleGridChanged;
     textLayer.handleGridChanged = function rasteriseThenDraw(first, last) {
+      thickenFrames(this._charAtlas);
       const context = this._ctx;
       if (this._state.cache.length > 0 && context) {
         context.drawImage = () => {};
@@ -152,6 +162,8 @@
     };
   };
 
+  // How long the cursor blinks after the last key.
+  const kBlinkFor = 10000;
   const kFontFamily = '"DejaVu Sans Mono", "Liberation Mono", monospace';
   const kSmallestFontSize = 6;
 
@@ -190,7 +202,9 @@
   // box-drawing glyphs joined cell to cell and needs no inline styles (the page's
   // Content-Security-Policy allows none); it is loaded before open() so that the default
   // renderer never starts.
-  const newTerminal = (into) => {
+  // VENTRIK's view shows bold as bright, as a terminal does; the workbench's renderer sends the
+  // bright colours itself.
+  const newTerminal = (into, { boldBright = true } = {}) => {
     const shown = new Terminal({
       cols: kColumns,
       rows: kRows,
@@ -201,8 +215,10 @@
       letterSpacing: 0,
       cursorBlink: true,
       cursorStyle: 'block',
+      // The cursor shows only while the grid has the keys.
+      cursorInactiveStyle: 'none',
       customGlyphs: true,
-      drawBoldTextInBrightColors: false,
+      drawBoldTextInBrightColors: boldBright,
       allowTransparency: false,
       theme: kTheme,
     });
@@ -243,7 +259,13 @@
     }));
     return shown;
   };
-  const openTerminal = (into) => showTerminal(newTerminal(into), into);
+  // A terminal that reads no keys (VENTRIK's view): every key is the browser's, so Ctrl-C
+  // copies what is selected on it.
+  const openTerminal = (into) => {
+    const shown = showTerminal(newTerminal(into), into);
+    shown.attachCustomKeyEventHandler(() => false);
+    return shown;
+  };
   // The workbench's terminal. The emulator's scripts come after this one, so that the module
   // starts while they are read. The terminal is made once they have run and the workbench has
   // written its first screen (which waits until then), and shown once it holds that screen, so
@@ -255,6 +277,35 @@
   let cursorVisible = true;
   let bells = 0;
   const focusScreen = () => term?.focus();
+  // A control used with a mouse hands the keys back to the grid; one used from the keyboard
+  // or by touch keeps the focus (a touch screen's keyboard stays closed).
+  let pointerType = 'mouse';
+  document.addEventListener('pointerdown', (event) => { pointerType = event.pointerType; },
+    true);
+  const afterUse = (event) => {
+    if (event && event.detail > 0 && pointerType === 'mouse') focusScreen();
+  };
+  // The controls below the grid, in the order Tab visits them.
+  const controls = () => [...document.querySelectorAll('#soft-keys button, #tools button')]
+    .filter((button) => button.offsetParent !== null && !button.disabled);
+  for (const bar of ['soft-keys', 'tools']) {
+    document.getElementById(bar).addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      focusScreen();
+    });
+  }
+
+  // The screen's text for screen readers, and its changes said (web/announcer.js).
+  const announcer = window.screenAnnouncer.follow(document.getElementById('screen-text'),
+    document.getElementById('announcements'), kRows);
+  const announce = () => {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < kRows; ++y)
+      rows.push(buffer.getLine(buffer.viewportY + y).translateToString(false, 0, kColumns));
+    announcer.show({ rows, cursor: { row: buffer.cursorY + 1 } });
+  };
 
   // Keys and pastes: the bytes xterm.js sends, kept until the workbench takes them.
   const encoder = new TextEncoder();
@@ -271,15 +322,19 @@
     if (performance.getEntriesByName('kovadrin-first-frame').length === 0) {
       term.write(bytes, () => {
         then?.();
+        announce();
         requestAnimationFrame(() => performance.mark('kovadrin-first-frame'));
       });
     } else {
-      term.write(bytes, then || undefined);
+      term.write(bytes, () => {
+        then?.();
+        announce();
+      });
     }
   };
 
   const openWorkbenchTerminal = () => {
-    const made = newTerminal(host);
+    const made = newTerminal(host, { boldBright: false });
     term = made.shown;
     term.onBell(() => ++bells);
     const followCursorMode = (final, visible) =>
@@ -290,27 +345,60 @@
     followCursorMode('h', true);
     followCursorMode('l', false);
 
-    // A click or a selection anywhere on the grid leaves the keys with the workbench.
-    host.addEventListener('mouseup', () => setTimeout(focusScreen, 0), true);
+    // A tap or click on a menu item strikes its key (web/menu_taps.js); any other click, or a
+    // selection, leaves the keys with the workbench.
+    host.addEventListener('click', (event) => {
+      const screenBox = host.querySelector('.xterm-screen')?.getBoundingClientRect();
+      if (!screenBox || term.hasSelection()) return;
+      const row = Math.floor((event.clientY - screenBox.top) / (screenBox.height / kRows)) + 1;
+      const column =
+        Math.floor((event.clientX - screenBox.left) / (screenBox.width / kColumns)) + 1;
+      const key = window.menuTaps.keyAt(gridOf(term, cursorVisible), row, column);
+      if (key !== null) queueInput(encoder.encode(key));
+      if (key === null || pointerType === 'mouse') focusScreen();
+    });
+    host.addEventListener('mouseup', () => {
+      if (pointerType === 'mouse') setTimeout(focusScreen, 0);
+    }, true);
+
+    // The cursor blinks while keys come, and stands still after a quiet spell, as GTK's
+    // terminals do: each blink redraws the grid's cursor, twice a second, for ever.
+    let blinkTimer = null;
+    const blinkAgain = () => {
+      if (!term.options.cursorBlink) term.options.cursorBlink = true;
+      clearTimeout(blinkTimer);
+      blinkTimer = setTimeout(() => { term.options.cursorBlink = false; }, kBlinkFor);
+    };
+    blinkAgain();
 
     // Composed (NFC) here, so that a letter and its combining accent are one character.
-    term.onData((data) => queueInput(encoder.encode(data.normalize('NFC'))));
-    term.onBinary((data) => queueInput(storedToBytes(data)));
+    term.onData((data) => {
+      blinkAgain();
+      queueInput(encoder.encode(data.normalize('NFC')));
+    });
+    term.onBinary((data) => queueInput(binaryToBytes(data)));
 
-    // Keys the browser would take for itself (Ctrl-S, F1, F5, Tab, Ctrl-C) are the workbench's
-    // while the page has the focus: xterm.js sends them and cancels the browser's action. Two
-    // are given back: Ctrl-C while text is selected copies it, and the paste shortcuts paste.
+    // The keys the workbench reads are its own while the grid has the focus, those the browser
+    // would take too (Ctrl-S, F1, F5, Tab, Ctrl-C): xterm.js sends them and cancels the
+    // browser's action. Every other key is the browser's (web/page_keys.js), with the
+    // keypress that may follow it; Shift-Tab moves the focus to the controls.
+    let refused = false;
     term.attachCustomKeyEventHandler((event) => {
+      if (event.type === 'keypress') return !refused;
       if (event.type !== 'keydown') return true;
-      const key = event.key.toLowerCase();
-      if (event.ctrlKey && !event.altKey && key === 'c' && term.hasSelection()) return false;
-      if (event.ctrlKey && !event.altKey && key === 'v') return false;
-      if (event.shiftKey && event.key === 'Insert') return false;
-      return true;
+      const kind = window.pageKeys.kind(event, term.hasSelection());
+      refused = kind !== 'workbench';
+      if (kind === 'leave') {
+        event.preventDefault();
+        controls()[0]?.focus();
+      }
+      return !refused;
     });
 
     show(joinBytes(unshown), () => {
       showTerminal(made, host);
+      term.textarea.addEventListener('focus', blinkAgain);
+      term.textarea.setAttribute('aria-describedby', 'usage');
       term.focus();
       window.kovadrin = automation;
     });
@@ -329,6 +417,7 @@
   let exitCode = null;
   const endedBox = document.getElementById('ended');
 
+  let printoutKeys = null;  // the store's keys of the pages of the printout under way
   const page = {
     clockRate,
     write: (bytes) => {
@@ -364,37 +453,51 @@
         Math.floor(now.getMilliseconds() / 10) / 100;
     },
     today: () => {
-      const now = clockNow();
+      const now = new Date();
       return { year: now.getFullYear(), month: now.getMonth() + 1, day: now.getDate() };
     },
-    readFile: (name) => {
+    // The file calls resolve once the store has answered: to a failure code, or 0.
+    readFile: async (name) => {
       try {
-        const bytes = loadFile(name);
+        const bytes = await loadFile(name);
         return bytes === null ? { code: kFileNotFound } : { code: 0, bytes };
       } catch (error) {
         return { code: kPermissionDenied };
       }
     },
-    replaceFile: (name, bytes) => {
+    replaceFile: async (name, bytes) => {
       try {
-        storeFile(name, bytes);
+        await storeFile(name, bytes);
         return 0;
       } catch (error) {
+        if (isFull(error)) storageNotes.full(name);
         return storageFailureCode(error, kDiskFull);
       }
     },
-    appendPrintout: (pageBytes) => {
+    // The store's records of the printout under way, so that its copy shows all its pages;
+    // storage that fails costs only the copy's bounds (it then falls back to the last page).
+    beginPrintout: () => {
+      printoutKeys = [];
+    },
+    endPrintout: () => {
+      if (printoutKeys && printoutKeys.length > 0) {
+        const keys = printoutKeys;
+        files.then((store) => store.markPrintout(keys)).catch(() => {});
+      }
+      printoutKeys = null;
+    },
+    appendPrintout: async (pageBytes) => {
       try {
-        const printed = loadFile(kPrintFile) || new Uint8Array(0);
-        const all = new Uint8Array(printed.length + pageBytes.length);
-        all.set(printed);
-        all.set(pageBytes, printed.length);
-        storeFile(kPrintFile, all);
-        if (!printoutBox.hidden) showPrintout();
+        const key = await (await files).appendPage(pageBytes);
+        printoutKeys?.push(key);
         return 0;
       } catch (error) {
+        if (isFull(error)) storageNotes.full(kPrintFile);
         return storageFailureCode(error, kOutOfPaper);
       }
+    },
+    leaving: (asks) => {
+      leavingAsks = asks;
     },
     ended: (code) => {
       exitCode = code;
@@ -407,6 +510,7 @@
   // Starts the workbench; the module loads while `ready` (the first visit's letterhead) comes.
   const start = (ready = Promise.resolve()) => {
     exitCode = null;
+    leavingAsks = false;
     endedBox.hidden = true;
     faultBox.hidden = true;
     input = [];
@@ -453,9 +557,9 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   };
-  const withStoredFile = (name, action) => {
+  const withStoredFile = async (name, action) => {
     try {
-      const bytes = loadFile(name);
+      const bytes = await loadFile(name);
       if (bytes === null) alert(`There is no ${name} yet.`);
       else action(bytes);
     } catch (error) {
@@ -463,42 +567,58 @@
     }
   };
 
+  // Buttons open the file pickers (data-picks names the file input, which cannot take the
+  // focus as a button can).
+  let pickedWith = null;
+  for (const button of document.querySelectorAll('button[data-picks]')) {
+    button.addEventListener('click', (event) => {
+      pickedWith = event;
+      document.getElementById(button.dataset.picks).click();
+    });
+  }
   document.getElementById('load-letterhead').addEventListener('change', async (event) => {
     const file = event.target.files[0];
     event.target.value = '';
     if (!file) return;
     try {
-      storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
+      await storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
     } catch (error) {
+      if (isFull(error)) storageNotes.full(kLetterhead);
       alert(`FILE.DAT could not be stored: ${error.message}`);
     }
-    focusScreen();
+    afterUse(pickedWith);
   });
-  document.getElementById('save-letterhead').addEventListener('click', () => {
+  document.getElementById('save-letterhead').addEventListener('click', (event) => {
     withStoredFile(kLetterhead, (bytes) => download(bytes, kLetterhead, 'text/plain'));
-    focusScreen();
+    afterUse(event);
   });
-  document.getElementById('download-printout').addEventListener('click', () => {
+  document.getElementById('download-printout').addEventListener('click', (event) => {
     withStoredFile(kPrintFile, (bytes) => download(bytes, kPrintFile, 'text/plain'));
-    focusScreen();
+    afterUse(event);
   });
   // The typeset copy of the latest printout, made when asked for (web/printout_pdf.js).
-  const printCopy = async () => window.printoutPdf.make(loadFile(kPrintFile));
-  document.getElementById('download-pdf').addEventListener('click', () => {
+  // The latest printout's own pages when the store knows them, else the print file's last page.
+  const printCopy = async () => {
+    const store = await files;
+    const printout = await store.latestPrintout();
+    if (printout) return window.printoutPdf.make(printout, { begin: 0, end: printout.length });
+    return window.printoutPdf.make(await store.latestPages(), null);
+  };
+  document.getElementById('download-pdf').addEventListener('click', (event) => {
     printCopy()
       .then((pdf) => {
         if (pdf) download(pdf, kPrintCopy, 'application/pdf');
         else alert('Nothing has been printed yet.');
       })
       .catch((error) => alert(`${kPrintCopy} could not be made: ${error.message}`));
-    focusScreen();
+    afterUse(event);
   });
 
   const printoutBox = document.getElementById('printout');
   const printoutPages = document.getElementById('printout-pages');
   // The latest printout, one block of 66 lines to a printed sheet.
-  const showPrintout = () => {
-    const pages = printedPages();
+  const showPrintout = async () => {
+    const pages = await lastPrintedPages();
     printoutPages.replaceChildren();
     if (pages.length === 0) {
       printoutPages.textContent = 'Nothing has been printed yet.';
@@ -513,16 +633,35 @@
     }
     return true;
   };
+  // The printout is a modal dialog: the focus stays inside it, Escape or Close ends it, and no
+  // key reaches the workbench meanwhile. The focus then goes back where it was.
   document.getElementById('show-printout').addEventListener('click', () => {
-    if (printoutBox.hidden) showPrintout();
-    printoutBox.hidden = !printoutBox.hidden;
-    focusScreen();
+    showPrintout();
+    printoutBox.showModal();
   });
-  document.getElementById('print-printout').addEventListener('click', () => {
-    if (showPrintout()) window.print();
+  document.getElementById('close-printout').addEventListener('click', () => printoutBox.close());
+  document.getElementById('print-printout').addEventListener('click', async (event) => {
+    afterUse(event);
+    if (await showPrintout()) window.print();
     else alert('Nothing has been printed yet.');
-    focusScreen();
   });
+
+  // The soft keys strike their keys on the grid (web/soft_keys.js).
+  window.softKeys.attach(document.getElementById('soft-keys'),
+    (text) => queueInput(encoder.encode(text)), afterUse);
+
+  // Leaving the page while an estimate differs from the start values, or while an entry is
+  // open, asks first (the workbench says which, at each wait: page.leaving).
+  let leavingAsks = false;
+  window.addEventListener('beforeunload', (event) => {
+    if (!leavingAsks || exitCode !== null) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+  // The view follows printouts, made in this tab or another.
+  files.then((store) => store.onChange((name) => {
+    if (name === kPrintFile && printoutBox.open) showPrintout();
+  }));
 
   // ---- Automation, for tests and scripts.
 
@@ -572,13 +711,24 @@
     screen: () => ({ ...gridOf(term, cursorVisible), bells }),
     paste: (text) => term.paste(text),
     // LPT1.PDF comes as a promise of its bytes (null when nothing has been printed).
+    // Each file as a promise of its bytes (null when there is none); LPT1.PDF is made of the
+    // latest printout (null when nothing has been printed).
     readFile: (name) => (name === kPrintCopy ? printCopy() : loadFile(name)),
+    // Resolves once the file is stored.
     writeFile: (name, bytes) => storeFile(name, bytes),
     exited: () => exitCode,
   };
   // For the page's other view (web/ventrik.js).
   window.kovadrinTerminals = { openTerminal, gridOf, automation };
 
+  // Opened from disk, the page may not fetch its own files: it says how to open it instead.
+  if (location.protocol === 'file:') {
+    faultBox.textContent = 'KOVADRIN cannot run from a file opened from disk: the browser does ' +
+      'not let the page load its own parts from there. Open it through a web server, for ' +
+      'example `scripts/web.sh serve`.';
+    faultBox.hidden = false;
+    return;
+  }
   start(seedLetterhead());
 
   // The emulator's scripts run after this one.

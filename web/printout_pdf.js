@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPT1.PDF, the typeset copy of the latest printout, made in the page as the terminal program
 // makes its own: the workbench's code lays the printout out (LatestPrintoutLayout, in the
 // WebAssembly module) and jsPDF draws the lines in DejaVu Sans Mono, embedded with the glyphs
@@ -64,15 +65,16 @@ window.printoutPdf = (() => {
     return tools;
   };
 
-  // The layout of the print file's latest printout, from the workbench's code.
-  const layOut = (module, printFile, font) => {
+  // The layout of the print file's latest printout, from the workbench's code: the bytes
+  // within its bounds ({ begin, end }), or without them the file's last complete page.
+  const layOut = (module, printFile, bounds, font) => {
     const input = module._malloc(Math.max(printFile.length, 1));
     if (!input) throw new Error('no memory for the printout');
     let output;
     try {
       module.HEAPU8.set(printFile, input);
-      output = module._LatestPrintoutLayout(input, printFile.length, font.unitsPerEm, font.yMin,
-        font.yMax, font.advance);
+      output = module._LatestPrintoutLayout(input, printFile.length, bounds ? bounds.begin : -1,
+        bounds ? bounds.end : -1, font.unitsPerEm, font.yMin, font.yMax, font.advance);
     } finally {
       module._free(input);
     }
@@ -83,8 +85,9 @@ window.printoutPdf = (() => {
     return JSON.parse(json);
   };
 
-  // The PDF of the latest printout in the print file's bytes, or null when it holds none.
-  const make = async (printFile) => {
+  // The PDF of the latest printout in the print file's bytes (within its bounds, when the page
+  // knows them), or null when it holds none.
+  const make = async (printFile, bounds) => {
     if (!printFile || printFile.length === 0) return null;
     const { JsPdf, font, module } = await loadTools();
     const pdf = new JsPdf({ unit: 'pt', compress: true, putOnlyUsedFonts: true });
@@ -92,7 +95,7 @@ window.printoutPdf = (() => {
     pdf.addFont(kFontFile, kFontName, 'normal', 'Identity-H');
     pdf.setFont(kFontName, 'normal');
     const parsed = pdf.getFont().metadata;
-    const layout = layOut(module, printFile, {
+    const layout = layOut(module, printFile, bounds, {
       unitsPerEm: parsed.head.unitsPerEm,
       yMin: parsed.head.yMin,
       yMax: parsed.head.yMax,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves a folder of static files on 127.0.0.1, as any static host would, and prints the
 // address. Used by `scripts/web.sh serve` and by the browser tests.
 //
@@ -13,6 +14,9 @@ const kTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.dat': 'application/octet-stream',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Starts serving `folder`; resolves to the server and its address once it listens. Every
@@ -22,7 +26,14 @@ export function serve(folder, { port = 0, onRequest = null, headers = {} } = {})
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     if (onRequest) onRequest(request.method, request.url);
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      // A malformed escape (a lone "%") names no file.
+      response.writeHead(400).end();
+      return;
+    }
     const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
     if (request.method !== 'GET' || (file !== root && !file.startsWith(root + sep))) {
       response.writeHead(404).end();
@@ -49,7 +60,15 @@ export function serve(folder, { port = 0, onRequest = null, headers = {} } = {})
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [folder, port] = process.argv.slice(2);
-  const { address } = await serve(folder || '.', { port: Number(port || 8080) });
-  console.log(`KOVADRIN is served at ${address} (Ctrl-C stops the server)`);
+  const [folder, port = '8080'] = process.argv.slice(2);
+  try {
+    const { address } = await serve(folder || '.', { port: Number(port) });
+    console.log(`KOVADRIN is served at ${address} (Ctrl-C stops the server)`);
+  } catch (error) {
+    const reason = error.code === 'EADDRINUSE'
+      ? `port ${port} is in use; serve on another with scripts/web.sh serve PORT`
+      : error.message;
+    console.error(`KOVADRIN cannot be served: ${reason}`);
+    process.exit(1);
+  }
 }

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The page's second view: VENTRIK counting a BASIC file the user picks or drops. The counter is
 // its own WebAssembly module (counter/web_main.cpp), loaded when the view is first shown or a
 // file is first given. The file is read in pieces and counted piece by piece into the module's
-// scan; the module writes VENTRIK's screens, which this view's terminal shows.
+// scan; the module writes VENTRIK's screens, which this view's terminal shows. What the user
+// gives the view, one file or many, and the table of many files' counts are ventrik_files.js's.
 'use strict';
 
 (() => {
@@ -29,6 +31,26 @@
   let loading = null;
   let counting = 0;  // the number of the latest count; an older one stops at its next piece
   let counted = null;
+  const newCountListeners = [];
+
+  // A new count takes the view over: an older one stops at its next piece, and the controls
+  // wait for the new one's counts. Returns whether this count is still the latest.
+  const takeOver = () => {
+    const mine = ++counting;
+    counted = null;
+    countsBox.hidden = true;
+    progressLine.hidden = true;
+    for (const listener of newCountListeners) listener();
+    return () => mine === counting;
+  };
+
+  // The copy control for these statements.
+  const offerCopy = (statements) => {
+    counted = { statements };
+    copyButton.textContent = `Copy ${statements} statements`;
+    copiedNote.hidden = true;
+    countsBox.hidden = false;
+  };
 
   const loadModule = () => {
     loading ||= new Promise((resolve, reject) => {
@@ -112,13 +134,10 @@
   // throws when the file cannot be read). Resolves to the counts once the screen shows them,
   // to null when the file could not be read or a newer count took over.
   const count = async (name, size, pieces) => {
-    const mine = ++counting;
+    const latest = takeOver();
     showView('ventrik');
-    counted = null;
-    countsBox.hidden = true;
-    progressLine.hidden = true;
     const module = await loadModule();
-    if (mine !== counting) return null;
+    if (!latest()) return null;
 
     const nameBytes = new TextEncoder().encode(name);
     const nameAt = module._VentrikBuffer(nameBytes.length);
@@ -134,7 +153,7 @@
     showProgress(0);
     let lastTurn = performance.now();
     const progressTimer = setTimeout(() => {
-      if (mine === counting) progressLine.hidden = false;
+      if (latest()) progressLine.hidden = false;
     }, kProgressAfter);
     const finish = async () => {
       clearTimeout(progressTimer);
@@ -152,7 +171,7 @@
     try {
       for (;;) {
         const { done: ended, value: piece } = await iterator.next();
-        if (mine !== counting) return null;
+        if (!latest()) return null;
         if (!opened) {
           opened = true;
           open();
@@ -167,11 +186,11 @@
         if (performance.now() - lastTurn > kTurnEvery) {
           await new Promise((resolve) => setTimeout(resolve, 0));
           lastTurn = performance.now();
-          if (mine !== counting) return null;
+          if (!latest()) return null;
         }
       }
     } catch (error) {
-      if (mine !== counting) return null;
+      if (!latest()) return null;
       // A file that cannot be read at all does not open; one that fails part-way ends as
       // the terminal program's does, its message over the "is OPEN" line.
       module._VentrikCantOpen();
@@ -185,34 +204,38 @@
     shown.push(showStep(module));
     const counts = { lines: module._VentrikLines(), statements: module._VentrikStatements() };
     await finish();
-    if (mine !== counting) return null;
-    counted = counts;
-    copyButton.textContent = `Copy ${counts.statements} statements`;
-    copiedNote.hidden = true;
-    countsBox.hidden = false;
+    if (!latest()) return null;
+    offerCopy(counts.statements);
     return counts;
   };
 
   const countFile = (file) => count(file.name, file.size, blobPieces(file));
 
+  // The screen the terminal program ends with for a file counted elsewhere: its counts, or
+  // "Can't open" when `counts` is null.
+  const showCounted = async (name, counts) => {
+    showView('ventrik');
+    const module = await loadModule();
+    const nameBytes = new TextEncoder().encode(name);
+    module.HEAPU8.set(nameBytes, module._VentrikBuffer(nameBytes.length));
+    term.reset();
+    module._VentrikOpening(nameBytes.length);
+    const shown = [showStep(module)];
+    if (counts) {
+      module._VentrikOpen();
+      shown.push(showStep(module));
+      module._VentrikCountsOf(counts.lines, counts.statements);
+    } else {
+      module._VentrikCantOpen();
+    }
+    shown.push(showStep(module));
+    await Promise.all(shown);
+  };
+
   // ---- The controls.
 
   viewButtons.workbench.addEventListener('click', () => showView('workbench'));
   viewButtons.ventrik.addEventListener('click', () => showView('ventrik'));
-  picker.addEventListener('change', () => {
-    const file = picker.files[0];
-    picker.value = '';
-    if (file) countFile(file).catch(showFailure);
-  });
-  view.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    event.dataTransfer.dropEffect = 'copy';
-  });
-  view.addEventListener('drop', (event) => {
-    event.preventDefault();
-    const file = event.dataTransfer.files[0];
-    if (file) countFile(file).catch(showFailure);
-  });
   // The statement count, for the workbench's source statements entry (a paste types it).
   copyButton.addEventListener('click', async () => {
     if (!counted) return;
@@ -238,4 +261,11 @@
     // The view's grid in the form of screen(); null until the view has been shown.
     ventrikScreen: () => (term ? window.kovadrinTerminals.gridOf(term, true) : null),
   });
+
+  // What ventrik_files.js builds on.
+  window.kovadrinVentrik = {
+    view, picker, progressLine, kProgressAfter, mebibytes,
+    countFile, showCounted, takeOver, offerCopy, showFailure,
+    onNewCount: (listener) => newCountListeners.push(listener),
+  };
 })();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/printing/print_pdf.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,44 @@ TEST_F(PdfPrintTest, PdfIsTheLatestPrintoutWithItsLinesInPlace) {
   EXPECT_EQ(expected[0][24], U"      Inventory system, café edition");
 }
 
+// Whether a sheet has a line that holds the text.
+bool Shows(const std::vector<Line>& sheet, const Line& text) {
+  return std::any_of(sheet.begin(), sheet.end(),
+                     [&](const Line& line) { return line.find(text) != Line::npos; });
+}
+
+// A form feed in a letterhead item ends a page within the printout: the PDF shows the whole
+// printout, on the sheets its form feeds make, and the next printout on its own again.
+TEST_F(PdfPrintTest, FormFeedInALetterheadItemGivesTheWholePrintoutOnMoreSheets) {
+  const struct {
+    LetterheadLines letterhead;
+    std::size_t sheets;  // the firm's name stands at the top and under the signature
+    Line firstSheetEnd;
+  } cases[] = {
+      {{"Northwind\fEstimating", "1200 Quarry Lane", "", "Millbrook, OR", "555-0142"},
+       3,
+       U"Northwind"},
+      {{"Northwind Estimating", "1200 Quarry Lane\f", "", "Millbrook, OR", "555-0142"},
+       2,
+       U"1200 Quarry Lane"},
+  };
+  for (const auto& c : cases) {
+    wb.Letterhead = c.letterhead;
+    wb.report.CustomerName = "Ann Customer";
+    PrintProposal(wb);
+    const Pages sheets = PdfPages(pdf);
+    ASSERT_EQ(sheets.size(), c.sheets) << c.letterhead[0];
+    EXPECT_TRUE(Shows(sheets[0], c.firstSheetEnd)) << c.letterhead[0];
+    EXPECT_FALSE(Shows(sheets[0], U"Ann Customer")) << c.letterhead[0];
+    EXPECT_TRUE(Shows(sheets[1], U"Ann Customer")) << c.letterhead[0];
+    EXPECT_TRUE(Shows(sheets[1], U"Sincerely")) << c.letterhead[0];
+
+    wb.Letterhead = {"Northwind Estimating", "1200 Quarry Lane", "", "Millbrook, OR", "555-0142"};
+    PrintProposal(wb);
+    EXPECT_EQ(PdfPages(pdf), ExpectedSheets(Printed())) << c.letterhead[0];
+  }
+}
+
 TEST_F(PdfPrintTest, LongPageGoesOnAtTheTopOfTheNextSheetInsideTheMargins) {
   wb.Letterhead = {std::string(2000, 'A'), std::string(2000, 'B'), std::string(2000, '\xdb'),
                    std::string(2000, 'D'), std::string(2000, 'E')};
@@ -236,6 +275,22 @@ TEST_F(PdfPrintTest, PlantedLinkIsNeverFollowed) {
   EXPECT_EQ(dir.Read("LPT1.PDF").substr(0, 5), "%PDF-");
   EXPECT_EQ(Names(dir.Path()),
             (std::vector<std::string>{"LPT1.PDF", "LPT1.PDF.new", "LPT1.TXT", "victim"}));
+}
+
+// LPT1.PDF is a symbolic link, to a file with a second hard link: the link is replaced by the
+// new copy, and the file it led to is left as it was.
+TEST_F(PdfPrintTest, LinkAtThePdfIsReplacedEvenWhenItsFileHasSeveralLinks) {
+  std::filesystem::create_directory(dir.Path() / "shared");
+  dir.Write("shared/latest.pdf", "an earlier copy");
+  std::filesystem::create_hard_link(dir.Path() / "shared" / "latest.pdf",
+                                    dir.Path() / "shared" / "kept.pdf");
+  std::filesystem::create_symlink("shared/latest.pdf", pdf);
+  const auto failure = FailureOf([&] { port.Send("page\r\n\f\r\n"); });
+  EXPECT_FALSE(failure) << failure->code;
+  EXPECT_FALSE(std::filesystem::is_symlink(pdf));
+  EXPECT_EQ(dir.Read("shared/latest.pdf"), "an earlier copy");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"LPT1.PDF", "LPT1.TXT", "shared"}));
+  EXPECT_EQ(PdfPages(pdf), (Pages{{U"page"}}));
 }
 
 TEST_F(PdfPrintTest, FailedCopyKeepsThePageAndSaysItIsTheCopy) {

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Every kernel's block counter against the plain reading of the rules, all in memory: the
 // differential test that also runs where the scanner has no files or processes to read through
 // (WebAssembly under node, whose vector kernel the web page counts with).
-#include "block_counter.h"
+#include "counter/block_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "counter/scanner.h"
 #include "reference_scan.h"
-#include "scanner.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "scanner.h"
+// SPDX-License-Identifier: MIT
+#include "counter/scanner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -20,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "block_counter.h"
-#include "mapped_window.h"
+#include "counter/block_counter.h"
+#include "counter/mapped_window.h"
 #include "reference_scan.h"
 
 void PrintTo(const SourceCounts& counts, std::ostream* out) {
@@ -380,8 +383,157 @@ TEST(ScanSource, AHelperKilledMidwayLeavesItsPartsToTheScan) {
   munmap(pages, sizeof(HelperRecord));
 }
 
+// Files that put the join of many parts to the test, each about a mebibyte: with windows of 4 KiB
+// its parts are 16 KiB long.
+constexpr std::size_t kSmallWindow = 4096;
+constexpr std::size_t kSmallPart = 4 * kSmallWindow;
+
+struct PartedFile {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<PartedFile> PartedFiles() {
+  std::mt19937 random(3636);
+  std::string varied = RandomSource(random, 1 << 20);
+  std::replace(varied.begin(), varied.end(), '\x1a', 'X');
+  // A comment that runs over most parts, line end after line end.
+  std::string deepComment =
+      "10 PRINT A\n'" + Repeat("_", 65536) + Repeat("X: Y\n", 65537) + "A\n" + varied;
+  deepComment.resize(1 << 20);
+  // Each part's last window holds a byte 26: the first part's ends the file, and every process
+  // meets one.
+  std::string byte26Everywhere = varied;
+  for (std::size_t at = kSmallPart - 1000; at < byte26Everywhere.size(); at += kSmallPart) {
+    byte26Everywhere[at] = '\x1a';
+  }
+  // A byte 26 late in the file, after many parts.
+  std::string byte26Late = varied;
+  byte26Late[byte26Late.size() * 3 / 4 + 17] = '\x1a';
+  // Every seam between parts lies inside a comment that runs over 25 line ends.
+  std::string seamsInComments = varied;
+  for (std::size_t at = kSmallPart; at < seamsInComments.size(); at += kSmallPart) {
+    seamsInComments.replace(at - 40, 40, "X ' REMARK " + Repeat("_", 24) + "\nQ\nQ");
+  }
+  return {{"varied", varied},
+          {"a comment 65,537 lines deep", deepComment},
+          {"byte 26 in every part", byte26Everywhere},
+          {"byte 26 late", byte26Late},
+          {"seams inside comments", seamsInComments}};
+}
+
+// However many processes share the parts, more than the processors or fewer, the counts are the
+// ones a single scan gives.
+TEST(ScanSource, AnyNumberOfProcessesCountsAlike) {
+  const std::vector<ClassifyKernel> kernels = {ClassifyKernel::kPortable,
+                                               SupportedKernels().back()};
+  for (const PartedFile& file : PartedFiles()) {
+    for (const off_t from : {off_t{0}, off_t{4099}}) {
+      const SourceCounts expected = ReferenceScan(std::string_view(file.bytes).substr(from));
+      for (const std::size_t processes : {1, 2, 3, 4, 8}) {
+        for (const ClassifyKernel kernel : kernels) {
+          EXPECT_EQ(ScanFile(file.bytes, {4096, kernel, kSmallWindow, 0, processes}, from),
+                    expected)
+              << file.name << ", " << processes << " processes, " << KernelName(kernel) << ", from "
+              << from;
+        }
+      }
+    }
+  }
+}
+
+// What the helpers of a shared scan did, in pages every process sees.
+struct HelpersRecord {
+  std::atomic<int> struck{0};  // helpers that have killed or stopped themselves
+  std::array<std::atomic<pid_t>, 8> victims{};
+};
+
+enum class Fate { kKilled, kStalled };
+
+HelpersRecord* helpersRecord = nullptr;
+Fate helperFate = Fate::kKilled;
+int strikeAtCall = 0;  // the call of its counter at which a helper meets its fate, from 1
+int helpersToStrike = 0;
+
+// A helper that reaches the call is killed or stops for good, until as many as wanted have.
+bool CountOrStrike(ScanState& state, const unsigned char* bytes, std::size_t size) {
+  static int calls = 0;  // counted in the helpers only, so each helper starts from 0
+  if (getpid() != scanningProcess && ++calls == strikeAtCall) {
+    const int victim = helpersRecord->struck.load();
+    if (victim < helpersToStrike) {
+      helpersRecord->victims[static_cast<std::size_t>(victim)] = getpid();
+      helpersRecord->struck = victim + 1;
+      raise(helperFate == Fate::kKilled ? SIGKILL : SIGSTOP);
+    }
+  }
+  return BlockCounterFor(ClassifyKernel::kPortable)(state, bytes, size);
+}
+
+// The first process takes no part until the helpers met their fate, so that they hold parts
+// whatever the machine's load.
+void AwaitTheStrikes(std::size_t process) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (process == 0 && helpersRecord->struck < helpersToStrike &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A helper killed, or stalled for good, at its first window or midway through its part leaves
+// that part to the first process, which scans it again and ends the stalled helper; the counts
+// stay exact, a byte 26 in every part included. When every helper dies at once, before the first
+// process has taken a part, the helpers hold the first parts, part 0 among them.
+TEST(ScanSource, KilledOrStalledHelpersLeaveTheirPartsToTheFirstProcess) {
+  void* pages = mmap(nullptr, sizeof(HelpersRecord), PROT_READ | PROT_WRITE,
+                     MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  scanningProcess = getpid();
+  struct Strike {
+    Fate fate;
+    int call;
+    bool everyHelper;
+  };
+  const Strike strikes[] = {{Fate::kKilled, 1, false},  {Fate::kKilled, 3, false},
+                            {Fate::kStalled, 1, false}, {Fate::kStalled, 3, false},
+                            {Fate::kKilled, 1, true},   {Fate::kStalled, 1, true}};
+  std::vector<PartedFile> files = PartedFiles();
+  files.erase(files.begin() + 3);  // a late byte 26 adds nothing here
+  for (const PartedFile& file : files) {
+    const SourceCounts expected = ReferenceScan(file.bytes);
+    for (const int processes : {2, 3, 4, 8}) {
+      for (const Strike& strike : strikes) {
+        helpersRecord = new (pages) HelpersRecord();
+        helperFate = strike.fate;
+        strikeAtCall = strike.call;
+        helpersToStrike = strike.everyHelper ? processes - 1 : 1;
+        const std::string what = std::string(file.name) + ", " + std::to_string(processes) +
+                                 " processes, " +
+                                 (strike.fate == Fate::kKilled ? "killed" : "stalled") +
+                                 (strike.everyHelper ? " every helper" : " one helper") +
+                                 " at call " + std::to_string(strike.call);
+        const int fd = memfd_create("struck", MFD_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, file.bytes.data(), file.bytes.size()),
+                  static_cast<ssize_t>(file.bytes.size()));
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        const ScanOptions options{4096, ClassifyKernel::kPortable, kSmallWindow, 0,
+                                  static_cast<std::size_t>(processes)};
+        EXPECT_EQ(ScanSourceWith(fd, options, CountOrStrike, AwaitTheStrikes), expected) << what;
+        close(fd);
+        ASSERT_EQ(helpersRecord->struck, helpersToStrike) << what;
+        for (int victim = 0; victim < helpersToStrike; ++victim) {
+          const pid_t pid = helpersRecord->victims[static_cast<std::size_t>(victim)];
+          EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << what << ": a helper lives on";
+        }
+      }
+    }
+  }
+  munmap(pages, sizeof(HelpersRecord));
+}
+
 // What the scans of a split file did, in pages both processes see.
 struct SplitRecord {
+  std::atomic<bool> firstPartBegun{false};
   std::atomic<bool> laterPartTaken{false};
   std::atomic<bool> metByte26{false};
   std::atomic<int> furthestWindow{0};
@@ -400,14 +552,11 @@ int WindowOf(const unsigned char* bytes, std::size_t size) {
   return highest > 0xC0 ? highest - 0xC0 : 0;
 }
 
-// One process scans the first part, which holds byte 26, and the other the next part. The first
-// meets byte 26 only once the other has begun; the other is held in its first window until then:
-// it may finish that window, but must take no further window, nor any later part.
+// The helper scans the first part, which holds byte 26, and the first process the next part (it
+// takes none before the helper has begun). The helper meets byte 26 only once the other has
+// begun; the other is held in its first window until then: it may finish that window, but must
+// take no further window, nor any later part.
 TEST(ScanSource, NoPartAfterTheOneThatMeetsByte26IsScanned) {
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
-    GTEST_SKIP() << "a split scan needs two processors";
-  }
   std::string file = Repeat("10 PRINT X: Y\r\n", 100) + "\x1a" + "20 PRINT Z\r\n";
   file.resize(kSplitWindow, ' ');
   for (int window = 1; window < kSplitWindows; ++window) {
@@ -420,7 +569,10 @@ TEST(ScanSource, NoPartAfterTheOneThatMeetsByte26IsScanned) {
   const BlockCounter watchedCount = [](ScanState& state, const unsigned char* bytes,
                                        std::size_t size) {
     const int window = WindowOf(bytes, size);
-    if (window == 0) AwaitFlag(splitRecord->laterPartTaken);
+    if (window == 0) {
+      splitRecord->firstPartBegun = true;
+      AwaitFlag(splitRecord->laterPartTaken);
+    }
     if (window >= kWindowsInAPart && !splitRecord->metByte26) {
       splitRecord->laterPartTaken = true;
       AwaitFlag(splitRecord->metByte26);
@@ -439,8 +591,11 @@ TEST(ScanSource, NoPartAfterTheOneThatMeetsByte26IsScanned) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
   ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-  const std::optional<SourceCounts> counts =
-      ScanSourceWith(fd, {4096, ClassifyKernel::kPortable, kSplitWindow, 0}, watchedCount);
+  const PartTakerHook afterTheHelper = [](std::size_t process) {
+    if (process == 0) AwaitFlag(splitRecord->firstPartBegun);
+  };
+  const std::optional<SourceCounts> counts = ScanSourceWith(
+      fd, {4096, ClassifyKernel::kPortable, kSplitWindow, 0, 2}, watchedCount, afterTheHelper);
   close(fd);
   EXPECT_EQ(counts, (SourceCounts{100, 100}));
   EXPECT_TRUE(splitRecord->laterPartTaken);

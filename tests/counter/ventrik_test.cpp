@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real VENTRIK and compares every byte it writes to standard output.
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,9 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "counter/scanner.h"
 #include "device_node.h"
 #include "reference_scan.h"
-#include "scanner.h"
 #include "temp_directory.h"
 
 extern char** environ;
@@ -379,15 +381,16 @@ TEST_F(VentrikTest, ALargeFileIsCountedExactlyInLittleMemory) {
   EXPECT_LT(run.peakKiB, 8192) << "peak resident KiB";
 }
 
-// Each kernel this processor has, with a large file shared by two processes or kept to one,
-// counts what the plain reading of the rules counts: the switch that benchmarks use works, and
-// the program's scan is exact whichever way it goes.
-TEST_F(VentrikTest, EveryKernelCountsAlikeInOneProcessOrTwo) {
+// Each kernel this processor has, with a large file kept to one process or shared by two, three
+// or more (four and eight ask for more processes than the file has parts), counts what the plain
+// reading of the rules counts: the switch that benchmarks use works, and the program's scan is
+// exact whichever way it goes.
+TEST_F(VentrikTest, EveryKernelCountsAlikeInAnyNumberOfProcesses) {
   const std::string file = VariedBasic(kSplitScanFrom + (std::size_t{3} << 20), 26);
   WriteFile("SPLIT.BAS", file);
   const std::string expected = kBanner + Open("SPLIT.BAS") + ExpectedCounts(file);
   for (const ClassifyKernel kernel : SupportedKernels()) {
-    for (const char* processes : {"1", "2"}) {
+    for (const char* processes : {"1", "2", "3", "4", "8"}) {
       Launch launch;
       launch.environment = {std::string("VENTRIK_KERNEL=") + KernelName(kernel),
                             std::string("VENTRIK_PROCESSES=") + processes};
@@ -398,17 +401,19 @@ TEST_F(VentrikTest, EveryKernelCountsAlikeInOneProcessOrTwo) {
   }
 }
 
-// The first process that `parent` has started, once one appears; -1 after ten seconds.
-pid_t FirstChildOf(pid_t parent) {
+// The processes that `parent` has started, once there are `count` of them; fewer after ten
+// seconds.
+std::vector<pid_t> ChildrenOf(pid_t parent, std::size_t count) {
   const std::string children =
       "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
+  std::vector<pid_t> found;
+  while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
     std::ifstream list(children);
-    pid_t child = 0;
-    if (list >> child && child > 0) return child;
+    found.clear();
+    for (pid_t child = 0; list >> child;) found.push_back(child);
   }
-  return -1;
+  return found;
 }
 
 // Whether the process has ended (gone, or a zombie waiting to be collected) within a second.
@@ -423,25 +428,32 @@ bool EndsSoon(pid_t pid) {
   return false;
 }
 
-// VENTRIK killed while it shares a large file with its second process takes that one along.
-TEST_F(VentrikTest, ItsSecondProcessEndsWithIt) {
+// VENTRIK killed while it shares a large file with other processes takes them along: its second
+// one by default, and the three helpers it starts when asked for four processes.
+TEST_F(VentrikTest, ItsHelpersEndWithIt) {
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2) {
-    GTEST_SKIP() << "a large file is shared only when VENTRIK may run on two processors";
+    GTEST_SKIP() << "a large file is shared by default only when VENTRIK may run on two processors";
   }
-  // A file of holes reads as zero bytes: made at once, and large enough that the second process
-  // alone would take several seconds over it.
+  // A file of holes reads as zero bytes: made at once, and large enough that the helpers alone
+  // would take several seconds over it.
   const fs::path file = directory_ / "HOLES.BAS";
   std::ofstream(file).close();
   fs::resize_file(file, std::uintmax_t{8} << 30);
-  Child ventrik = StartVentrik(directory_, {"HOLES.BAS"});
-  const pid_t helper = FirstChildOf(ventrik.pid);
-  ASSERT_GT(helper, 0) << "VENTRIK started no second process";
-  EXPECT_EQ(kill(ventrik.pid, SIGKILL), 0);
-  int status = 0;
-  EXPECT_EQ(waitpid(ventrik.pid, &status, 0), ventrik.pid);
-  close(ventrik.output);
-  EXPECT_TRUE(EndsSoon(helper)) << "the second process outlived VENTRIK";
+  for (const std::size_t helpers : {1, 3}) {
+    Launch launch;
+    if (helpers != 1) launch.environment = {"VENTRIK_PROCESSES=" + std::to_string(helpers + 1)};
+    Child ventrik = StartVentrik(directory_, {"HOLES.BAS"}, launch);
+    const std::vector<pid_t> started = ChildrenOf(ventrik.pid, helpers);
+    EXPECT_EQ(started.size(), helpers) << "helpers started";
+    EXPECT_EQ(kill(ventrik.pid, SIGKILL), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(ventrik.pid, &status, 0), ventrik.pid);
+    close(ventrik.output);
+    for (const pid_t helper : started) {
+      EXPECT_TRUE(EndsSoon(helper)) << "a helper outlived VENTRIK, of " << helpers;
+    }
+  }
 }
 
 // The messages are on the terminal while the scan still waits for the file's bytes.
@@ -538,6 +550,63 @@ TEST_F(VentrikTest, AnOutputThatCannotBeWrittenFailsWithAMessage) {
       EXPECT_EQ(run.exitCode, 1) << output;
     }
   }
+}
+
+// Runs VENTRIK in an address space of `limit` bytes, its standard output to /dev/null: what it
+// writes to standard error, and its exit code (127 when it cannot even be started).
+Outcome RunInAddressSpace(const fs::path& directory, const std::vector<std::string>& arguments,
+                          rlim_t limit) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  std::vector<std::string> words{VENTRIK_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment = EnvironmentWithLocale("C");
+  const std::vector<char*> wordPointers = Pointers(words);
+  const std::vector<char*> environmentPointers = Pointers(environment);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int nowhere = open("/dev/null", O_WRONLY);
+    const rlimit addressSpace{limit, limit};
+    if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || dup2(ends[1], STDERR_FILENO) < 0 ||
+        chdir(directory.c_str()) != 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0) {
+      _exit(126);
+    }
+    close(ends[0]);
+    execve(VENTRIK_PATH, wordPointers.data(), environmentPointers.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  Outcome run;
+  EXPECT_TRUE(ReadOutput(ends[0], run.output));
+  close(ends[0]);
+  run.exitCode = WaitForExit(pid);
+  return run;
+}
+
+// Memory that runs out ends VENTRIK with one line on standard error and exit code 1, wherever
+// it runs out: with the help screen or a count, in every address space from one too small to
+// start it in up to one that holds it.
+TEST_F(VentrikTest, MemoryThatRunsOutEndsWithOneLineAndExitCode1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits leave";
+#endif
+  WriteFile("prog.bas", "10 PRINT \"HELLO\": END\r\n");
+  int endedForWantOfMemory = 0;
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"prog.bas"}, {}}) {
+    for (rlim_t kib = 2000; kib <= 6000; kib += 250) {
+      const Outcome run = RunInAddressSpace(directory_, arguments, kib * 1024);
+      const std::string what = std::to_string(kib) + " KiB, " + std::to_string(arguments.size());
+      if (run.exitCode == 127) continue;  // the system could not start it in so little
+      if (run.exitCode == 1) {
+        EXPECT_EQ(run.output, "VENTRIK: out of memory\n") << what;
+        ++endedForWantOfMemory;
+      } else {
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << run.output;
+        EXPECT_EQ(run.output, "") << what;
+      }
+    }
+  }
+  EXPECT_GT(endedForWantOfMemory, 0);  // some limits let it start, but not finish
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
+// SPDX-License-Identifier: MIT
 #include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +19,13 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "device_node.h"
+#include "devices/files/open_file.h"
 #include "fakes.h"
+#include "file_size_limit.h"
 #include "model/failure/failure.h"
 #include "model/letterhead/letterhead_form.h"
 #include "temp_directory.h"
@@ -109,8 +115,11 @@ TEST(WriteLetterheadFile, DoubleQuoteIsStoredAsApostropheSoFiveItemsComeBack) {
 // Users and groups that no file of the machine belongs to, for files of other users.
 constexpr uid_t kOwner = 4242;
 constexpr gid_t kOwnerGroup = 4343;
-constexpr uid_t kOtherUser = 4444;
-constexpr gid_t kOtherGroup = 4545;
+// The user who saves in the shared folder: the system's unprivileged "nobody", in a team's
+// group.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNobodyGroup = 65534;
+constexpr gid_t kTeamGroup = 4646;
 
 struct stat StatusOf(const fs::path& path) {
   struct stat status {};
@@ -136,11 +145,13 @@ TEST(WriteLetterheadFile, KeepsTheOwnerGroupAndPermissionsOfTheOldFile) {
   EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
-// The failure code of an action run in a child process as another user, 0 for none.
+// The failure code of an action run in a child process as another user, in a group of the
+// team's too, 0 for none.
 int FailureCodeAsUser(uid_t user, gid_t group, const std::function<void()>& action) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(255);
+    const gid_t team[] = {kTeamGroup};
+    if (::setgroups(1, team) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(255);
     ::_exit(FailureCodeOf(action));
   }
   int status = 0;
@@ -148,24 +159,43 @@ int FailureCodeAsUser(uid_t user, gid_t group, const std::function<void()>& acti
   return WEXITSTATUS(status);
 }
 
-TEST(WriteLetterheadFile, UpdateThatCannotKeepTheOwnerFailsWith70AndLeavesTheOldFile) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  TempDirectory dir;
-  const fs::path file = dir.Path() / "FILE.DAT";
-  const std::string old = "\"Owned\",\"by\",\"another\",\"user\",\"555\"\r\n";
-  dir.Write("FILE.DAT", old);
-  // A folder and a file that every user may write, but the file belongs to someone else.
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-  ASSERT_EQ(::chown(file.c_str(), kOwner, kOwnerGroup), 0);
-  EXPECT_EQ(FailureCodeAsUser(kOtherUser, kOtherGroup,
-                              [&] {
-                                WriteTo(dir.Path(), {"1", "2", "3", "4", "5"});
-                              }),
-            error::kPermissionDenied);
-  EXPECT_EQ(dir.Read("FILE.DAT"), old);
-  EXPECT_EQ(StatusOf(file).st_uid, kOwner);
-  EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"}));
+// A team's folder holds a colleague's letterhead, which an ordinary user saves: a new file could
+// not be given the colleague as its owner, so the file is rewritten in place where the user may
+// write it, and stays the colleague's; where the user may not, the update fails with 70.
+TEST(WriteLetterheadFile, ColleaguesLetterheadInASharedFolderIsUpdatedInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make the files of other users";
+  const std::string old = "\"Owned\",\"by\",\"a\",\"colleague\",\"555\"\r\n";
+  const LetterheadLines lines{"Team Firm", "1 Shared Street", "", "Teamtown", "555"};
+  struct Case {
+    const char* file;
+    gid_t group;
+    mode_t mode;
+    int code;
+  } const cases[] = {
+      {"writable by the team", kTeamGroup, 0664, 0},
+      {"writable by everyone", kOwnerGroup, 0666, 0},
+      {"writable by its owner only", kTeamGroup, 0644, error::kPermissionDenied},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    const fs::path file = dir.Path() / "FILE.DAT";
+    ASSERT_EQ(::chown(dir.Path().c_str(), kOwner, kTeamGroup), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 02775), 0);
+    dir.Write("FILE.DAT", old);
+    ASSERT_EQ(::chown(file.c_str(), kOwner, c.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const struct stat before = StatusOf(file);
+
+    EXPECT_EQ(FailureCodeAsUser(kNobody, kNobodyGroup, [&] { WriteTo(dir.Path(), lines); }), c.code)
+        << c.file;
+    const struct stat after = StatusOf(file);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.file;
+    EXPECT_EQ(after.st_uid, kOwner) << c.file;
+    EXPECT_EQ(after.st_gid, c.group) << c.file;
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.file;
+    EXPECT_EQ(dir.Read("FILE.DAT"), c.code == 0 ? LetterheadWrittenForm(lines) : old) << c.file;
+    EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT"})) << c.file;
+  }
 }
 
 TEST(WriteLetterheadFile, FileWithSeveralLinksStaysOneFileWithItsLinks) {
@@ -186,28 +216,63 @@ TEST(WriteLetterheadFile, FileWithSeveralLinksStaysOneFileWithItsLinks) {
   EXPECT_EQ(Names(dir.Path()), (NameList{"FILE.DAT", "office"}));
 }
 
-// Limits the size of files this process may write, so a write runs out of room part-way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int);
-};
-
 const std::string kOldLetterhead = "\"Old\",\"file\",\"stays\",\"as\",\"it was\"\r\n";
 const LetterheadLines kLongerLetterhead{"1", "2", "3", "4", std::string(60, '5')};
+
+// Long enough for a workbench that took no lock to have read or written the file meanwhile.
+constexpr auto kChanceToInterfere = std::chrono::milliseconds(300);
+
+// A workbench reads FILE.DAT (here the test, holding the reader's lock) while another saves it
+// in place: the save waits until the reading is done.
+TEST(WriteLetterheadFile, RewriteInPlaceWaitsForAReaderToFinish) {
+  TempDirectory dir;
+  dir.Write("FILE.DAT", kOldLetterhead);
+  fs::create_hard_link(dir.Path() / "FILE.DAT", dir.Path() / "LINK.DAT");
+  const LetterheadLines lines{"New", "letterhead", "waits", "for", "the reader"};
+  OpenFile reading(::open((dir.Path() / "FILE.DAT").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(reading.Descriptor(), LOCK_SH), 0);
+
+  const pid_t saver = ::fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) ::_exit(FailureCodeOf([&] { WriteTo(dir.Path(), lines); }));
+  std::this_thread::sleep_for(kChanceToInterfere);
+  EXPECT_EQ(dir.Read("FILE.DAT"), kOldLetterhead);  // still whole, as the reader reads it
+  reading.Close();
+  int status = 0;
+  ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(dir.Read("FILE.DAT"), LetterheadWrittenForm(lines));
+}
+
+// A file is being rewritten in place (here by the test, holding the rewriter's lock, with half
+// the new letterhead written): a workbench that reads it meanwhile waits, and reads it whole.
+TEST(ReadLetterheadFile, ReaderWaitsForARewriteInPlaceToFinish) {
+  TempDirectory dir;
+  dir.Write("FILE.DAT", kOldLetterhead);
+  const LetterheadLines lines{"New", "letterhead", "read", "only", "whole"};
+  const std::string written = LetterheadWrittenForm(lines);
+  OpenFile rewriting(::open((dir.Path() / "FILE.DAT").c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_EQ(::flock(rewriting.Descriptor(), LOCK_EX), 0);
+  ASSERT_EQ(::ftruncate(rewriting.Descriptor(), 0), 0);
+  const std::size_t half = written.size() / 2;
+  ASSERT_EQ(::write(rewriting.Descriptor(), written.data(), half), static_cast<ssize_t>(half));
+
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    LetterheadLines read;
+    const int code = FailureCodeOf([&] { ReadFrom(dir.Path(), read); });
+    ::_exit(code != 0 ? code : read == lines ? 0 : 255);
+  }
+  std::this_thread::sleep_for(kChanceToInterfere);
+  const std::string rest = written.substr(half);
+  ASSERT_EQ(::write(rewriting.Descriptor(), rest.data(), rest.size()),
+            static_cast<ssize_t>(rest.size()));
+  rewriting.Close();
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
 
 TEST(WriteLetterheadFile, FailedWriteLeavesTheOldFileWhole) {
   for (const bool linked : {false, true}) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/pc_colors.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/printing/print_file.h"
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include <thread>
 
 #include "fakes.h"
+#include "file_size_limit.h"
 #include "model/failure/failure.h"
 #include "model/output/printer.h"
 #include "temp_directory.h"
@@ -224,6 +226,42 @@ TEST_F(PrintFileTest, SystemErrorsOfAWriteBecomePrinterCodes) {
     PrintFilePort port((dir_ / "LPT1.TXT").string(), nullptr, write.Call());
     EXPECT_EQ(FailureCodeOf([&] { port.Send("abcdef\f\r\n"); }), c.code) << c.error;
     EXPECT_EQ(write.written, "abc") << c.error;  // what went out before the failure stays
+  }
+}
+
+// The print file runs out of room part-way through a page, at a file size limit or on a full
+// disk: the half-written page is cut back out, and the next page follows the last whole one.
+TEST_F(PrintFileTest, PageThatFailsPartWayIsCutBackOutOfThePrintFile) {
+  const std::string first = "first page\r\n\f\r\n";
+  const std::string failing = "second page, too long for the room\r\n\f\r\n";
+  const std::string third = "third page\r\n\f\r\n";
+  constexpr std::size_t kRoom = 8;  // bytes of the failing page that go out
+  // A disk that takes the bytes left, then is full.
+  std::size_t fullDiskLeft = std::string::npos;
+  const PrintFilePort::WriteCall fullDisk = [&](int fd, const void* data, std::size_t size) {
+    if (fullDiskLeft == 0) {
+      errno = ENOSPC;
+      return ssize_t{-1};
+    }
+    const ssize_t written = ::write(fd, data, std::min(size, fullDiskLeft));
+    if (written > 0) fullDiskLeft -= static_cast<std::size_t>(written);
+    return written;
+  };
+  for (const bool sizeLimit : {true, false}) {
+    const fs::path file = dir_ / "LPT1.TXT";
+    fs::remove(file);
+    PrintFilePort port(file.string(), nullptr, sizeLimit ? nullptr : fullDisk);
+    port.Send(first);
+    fullDiskLeft = kRoom;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (sizeLimit) limit.emplace(first.size() + kRoom);
+      EXPECT_EQ(FailureCodeOf([&] { port.Send(failing); }), error::kOutOfPaper) << sizeLimit;
+    }
+    EXPECT_EQ(Contents(file), first) << sizeLimit;
+    fullDiskLeft = std::string::npos;  // room again
+    port.Send(third);
+    EXPECT_EQ(Contents(file), first + third) << sizeLimit;
   }
 }
 

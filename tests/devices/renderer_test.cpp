@@ -1,6 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "model/output/print_text.h"
 #include "virtual_screen.h"
@@ -73,6 +78,53 @@ TEST(Renderer, ShowsGlyphsAndColoursOfEveryCell) {
   EXPECT_EQ(t.ColorsAt(5, 24), (Colors{12, 0, true}));
   EXPECT_EQ(t.ColorsAt(25, 80), (Colors{3, 1, false}));  // brown on red
   EXPECT_EQ(t.ColorsAt(1, 1), (Colors{9, 0, false}));    // cleared in light red on black
+}
+
+// How a frame's SGR parameters set colours: by index (38;5;n or 48;5;n) or directly (30-37,
+// 90-97, 40-47, 100-107).
+struct ColorForms {
+  int indexed = 0;
+  int direct = 0;
+};
+ColorForms ColorFormsOf(const std::string& sgrParameters) {
+  std::vector<int> values;
+  std::istringstream parameters(sgrParameters);
+  for (std::string value; std::getline(parameters, value, ';');) values.push_back(std::stoi(value));
+  ColorForms forms;
+  for (std::size_t at = 0; at < values.size(); ++at) {
+    const int value = values[at];
+    if ((value == 38 || value == 48) && at + 2 < values.size() && values[at + 1] == 5) {
+      ++forms.indexed;
+      at += 2;
+    } else if ((value >= 30 && value <= 37) || (value >= 40 && value <= 47) ||
+               (value >= 90 && value <= 97) || (value >= 100 && value <= 107)) {
+      ++forms.direct;
+    }
+  }
+  return forms;
+}
+
+// A terminal whose entry sets colours by index only (rxvt-unicode) gets every one of the 16 in
+// that form, and shows the same colours as a terminal that is sent them directly.
+TEST(Renderer, SetsColoursInTheFormTheTerminalEntryGives) {
+  Display direct({25, 80}, TerminalCapabilities{});
+  Display indexed({25, 80}, TerminalCapabilities{.indexedColors = true});
+  for (Display* display : {&direct, &indexed}) {
+    display->screen.SetColor(7, 0, 0);
+    display->screen.SetView();
+    display->screen.ClearView();
+    for (int color = 0; color < 16; ++color)
+      Write(display->screen, 2 + color, 1, "x", color, color % 8);
+  }
+  const ColorForms directForms = ColorFormsOf(SgrParameters(direct.Draw()));
+  const ColorForms indexedForms = ColorFormsOf(SgrParameters(indexed.Draw()));
+  for (int color = 0; color < 16; ++color)
+    EXPECT_EQ(indexed.terminal.ColorsAt(2 + color, 1), direct.terminal.ColorsAt(2 + color, 1))
+        << color;
+  EXPECT_EQ(directForms.indexed, 0);
+  EXPECT_GT(directForms.direct, 16);
+  EXPECT_EQ(indexedForms.direct, 0);
+  EXPECT_EQ(indexedForms.indexed, directForms.direct);
 }
 
 // A terminal of eight colours has no bright forms: a bright foreground is bold in its base

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tcsetattr_fault.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Faults of tcsetattr() injected for real: the test program defines tcsetattr() itself, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's set-up and teardown on a pseudo-terminal pair: the modes it sets and hands
 // back, and the bytes it writes to take over the screen and to give it back.
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "model/screen/screen.h"
 #include "scoped_term.h"
 #include "tcsetattr_fault.h"
+#include "terminal_session.h"
 
 namespace {
 
@@ -70,11 +72,6 @@ class PseudoTerminal {
   int controller_ = -1;
   int device_ = -1;
 };
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
 
 const std::string kFrameBegin = "\x1b[?2026h";
 const std::string kFrameEnd = "\x1b[?2026l";
@@ -133,6 +130,26 @@ TEST(TerminalSetUp, LeavingTheScopeHandsTheTerminalBack) {
   }
   EXPECT_EQ(pty.Written(), kHandBack);
   EXPECT_TRUE(SameModes(pty.Modes(), users));
+}
+
+// Ctrl-Z suspends the workbench (here no process is in the terminal's foreground to be
+// stopped), and the keys typed just before it stay for the workbench to read when it goes on.
+TEST(TerminalSetUp, KeysTypedBeforeCtrlZAreKept) {
+  ScopedTerm term(std::string("xterm-256color"));
+  PseudoTerminal pty(30, 100);
+  Terminal terminal(pty.Device(), pty.Device());
+  pty.Type(
+      "ab\x1a"
+      "c");
+  std::string typed;
+  pollfd keys{pty.Device(), POLLIN, 0};
+  while (typed.find('c') == std::string::npos && poll(&keys, 1, 2000) > 0) {
+    char buffer[16];
+    const ssize_t count = read(pty.Device(), buffer, sizeof buffer);
+    if (count <= 0) break;
+    typed.append(buffer, static_cast<std::size_t>(count));
+  }
+  EXPECT_EQ(typed, "abc");
 }
 
 TEST(TerminalSetUp, KeysTypedAfterTheLastReadDoNotSpillIntoTheShell) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/terminfo.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,10 @@
 namespace {
 
 std::string Describe(const TerminalCapabilities& c) {
-  return std::to_string(c.colors) + (c.columnAddress ? " column" : "") +
-         (c.hidesCursor ? " hides" : "") + (c.cursorShape ? " shape" : "") +
-         (c.bold ? " bold" : "") + (c.blink ? " blink" : "") + (c.reverse ? " reverse" : "");
+  return std::to_string(c.colors) + (c.indexedColors ? " indexed" : "") +
+         (c.columnAddress ? " column" : "") + (c.hidesCursor ? " hides" : "") +
+         (c.cursorShape ? " shape" : "") + (c.bold ? " bold" : "") + (c.blink ? " blink" : "") +
+         (c.reverse ? " reverse" : "");
 }
 
 // Each terminal gets what its own entry says it has, beyond the ANSI cursor addressing that all
@@ -25,6 +27,9 @@ TEST(TerminalCapabilities, ComeFromTheTerminfoEntry) {
   } cases[] = {
       {"xterm-256color", {}},
       {"xterm", {.colors = 8}},
+      // Its entry sets every colour by index (SGR 38;5;n).
+      {"rxvt-unicode-256color", {.colors = 256, .indexedColors = true, .cursorShape = false}},
+      {"rxvt-unicode", {.colors = 88, .indexedColors = true, .cursorShape = false}},
       {"linux", {.colors = 8, .cursorShape = false}},
       {"vt100", {.colors = 0, .columnAddress = false, .hidesCursor = false, .cursorShape = false}},
       {"xterm-mono",

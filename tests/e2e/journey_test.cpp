@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole roads through the workbench in a pseudo-terminal, as a user takes them.
 #include <signal.h>
 

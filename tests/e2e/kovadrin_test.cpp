@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KOVADRIN in a pseudo-terminal of 80x25, read back through a terminal emulator.
 #include <fcntl.h>
 #include <gtest/gtest.h>

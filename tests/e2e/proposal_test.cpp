@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The proposal page on a print file that is a FIFO or no file at all, and in each charset.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KOVADRIN on the terminals users have: what terminfo says, pastes, small windows, signals,
 // whole frames and the shell's screen.
 #include <gtest/gtest.h>

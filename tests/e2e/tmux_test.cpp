@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens read through a second terminal emulator: KOVADRIN runs in tmux and in the
 // libvterm session side by side, the same keys go to both, and tmux's view of its pane (text
 // and colours, as capture-pane reports them) must match libvterm's cell for cell.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the install checks: a scratch directory removed on exit, and fail(), which reports a
 # failed check and lets the script go on, so one run lists every problem. A script ends with
 # `[ "$failures" -eq 0 ]`.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build tree into a temporary DESTDIR under the prefix /usr and checks what a user
 # gets: the exact set of files, links that resolve, programs that run from there, manual pages
 # that man finds under both names and that groff renders without a warning.
@@ -20,7 +21,7 @@ if ! DESTDIR=$work/root cmake --install "$build" --prefix "$prefix" >"$work/inst
 fi
 
 # The exact tree: a stray or missing file is a fault of the install rules.
-expected=("share/kovadrin/FILE.DAT f")
+expected=("share/kovadrin/FILE.DAT f" "share/kovadrin/PROG.BAS f")
 for program in "${programs[@]}"; do
   lower=${program,,}
   expected+=("bin/$program f" "bin/$lower l" "share/man/man1/$program.1 f"
@@ -55,10 +56,15 @@ done
 
 cmp -s "$source/data/FILE.DAT" "$root/share/kovadrin/FILE.DAT" ||
   fail "share/kovadrin/FILE.DAT is not the sample letterhead"
+cmp -s "$source/data/PROG.BAS" "$root/share/kovadrin/PROG.BAS" ||
+  fail "share/kovadrin/PROG.BAS is not the sample BASIC program"
 # The workbench's page tells where the sample letterhead is; it must be where it was put.
 MANWIDTH=200 man -l "$root/share/man/man1/KOVADRIN.1" 2>/dev/null |
   grep -qF "cp $prefix/share/kovadrin/FILE.DAT ." ||
   fail "KOVADRIN.1 does not show how to copy $prefix/share/kovadrin/FILE.DAT"
+MANWIDTH=200 man -l "$root/share/man/man1/VENTRIK.1" 2>/dev/null |
+  grep -qF "VENTRIK $prefix/share/kovadrin/PROG.BAS" ||
+  fail "VENTRIK.1 does not show how to count $prefix/share/kovadrin/PROG.BAS"
 
 # The installed programs run from the installed tree, in an empty working directory.
 mkdir "$work/run"
@@ -87,6 +93,13 @@ if [[ " ${programs[*]} " == *" VENTRIK "* ]]; then
   [ "$status" -eq 0 ] || fail "ventrik PROG.BAS exits $status"
   grep -qF "2 Lines of Source Code" out.txt && grep -qF "3 Executable Source Statements" out.txt ||
     fail "ventrik PROG.BAS does not count 2 lines and 3 statements: $(cat -v out.txt)"
+
+  # The sample program installed beside the sample letterhead: 11 lines of code, 13 statements.
+  "$root/bin/VENTRIK" "$root/share/kovadrin/PROG.BAS" >out.txt
+  status=$?
+  [ "$status" -eq 0 ] || fail "VENTRIK on the sample program exits $status"
+  grep -qF "11 Lines of Source Code" out.txt && grep -qF "13 Executable Source Statements" out.txt ||
+    fail "VENTRIK does not count 11 lines and 13 statements in the sample: $(cat -v out.txt)"
 
   "$root/bin/VENTRIK" NOSUCH.BAS >out.txt
   status=$?

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from the build tree with cpack and checks it without installing it:
 # its control fields, its declared run-time dependencies, the paths and links it carries, its
 # compressed manual pages, and that lintian finds no error in it.
@@ -55,6 +56,7 @@ expect() {
   grep -qxF -e "$1" "$work/contents" || fail "package lacks '$1'"
 }
 expect "-rw-r--r-- root/root ./usr/share/kovadrin/FILE.DAT"
+expect "-rw-r--r-- root/root ./usr/share/kovadrin/PROG.BAS"
 expect "-rw-r--r-- root/root ./usr/share/doc/kovadrin/copyright"
 expect "-rw-r--r-- root/root ./usr/share/doc/kovadrin/changelog.gz"
 for program in "${programs[@]}"; do
@@ -65,7 +67,7 @@ for program in "${programs[@]}"; do
   expect "lrwxrwxrwx root/root ./usr/share/man/man1/$lower.1.gz -> $program.1.gz"
 done
 files=$(grep -vc '^d' "$work/contents")
-[ "$files" -eq $((3 + 4 * ${#programs[@]})) ] ||
+[ "$files" -eq $((4 + 4 * ${#programs[@]})) ] ||
   fail "package holds $files files and links: $(grep -v '^d' "$work/contents")"
 
 # Compressed as Debian asks (gzip -9n: no name, no time stamp), the pages are the sources.
@@ -79,6 +81,19 @@ done
 zcat "$work/tree/usr/share/doc/kovadrin/changelog.gz" 2>/dev/null |
   head -n 1 | grep -qF "kovadrin ($(field Version))" ||
   fail "the changelog's latest entry is not version $(field Version)"
+
+# The copyright file, in Debian's machine-readable format, grants the MIT licence of LICENSE to
+# every file: its licence paragraph is LICENSE's text below the copyright line.
+copyright=$work/tree/usr/share/doc/kovadrin/copyright
+head -n 1 "$copyright" |
+  grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+awk '/^Files:/ { files = $2 } /^License:/ && files == "*" { print $2; exit }' "$copyright" |
+  grep -qx MIT || fail "the copyright file grants no MIT licence to every file"
+awk 'BEGIN { RS = "" } /^License: MIT\n/ { print }' "$copyright" | tail -n +2 |
+  sed 's/^ //; s/^\.$//' >"$work/granted"
+tail -n +5 "$source/LICENSE" | cmp -s - "$work/granted" ||
+  fail "the copyright file's licence is not LICENSE's: $(diff <(tail -n +5 "$source/LICENSE") "$work/granted")"
 
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
   fail "lintian finds errors: $(grep -v '^running with root' "$work/lintian.log")"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a user who only wants to run or install the kit meets:
 # - scripts/run.sh asks apt-get for no development tool beyond what the build needs, asks for
-#   nothing (and no sudo) when that is installed, and builds a release build of its own, not
-#   the tests' build/, without treating warnings as errors;
-# - a build configured as the README installs it compiles without -Werror, and the project's
-#   own test command's build with it.
+#   nothing (and no sudo) when that is installed, and builds both programs in a release build
+#   of its own, not the tests' build/, without treating warnings as errors;
+# - scripts/web.sh asks apt-get only for what building the page needs, and npm for the page's
+#   own packages, not the tests' (nor runs the tests' checks);
+# - a build configured as the README installs it (a plain configure) builds no tests, so needs
+#   no test framework, and compiles without -Werror; the project's own test command's build
+#   with it.
 # Package tools, sudo and cmake are stand-ins on PATH that record their calls.
 # Usage: user_build_test.sh SOURCE_DIR
 set -uo pipefail
@@ -22,7 +26,7 @@ grep -qxF -e all -e "$package" "$STANDIN_DIR/installed" || exit 1
 printf 'install ok installed'
 STANDIN
 printf '#!/usr/bin/env bash\necho 1000\n' >"$work/bin/id"
-for tool in sudo apt-get cmake; do
+for tool in sudo apt-get cmake emcmake em++ npm clang-tidy; do
   printf '#!/usr/bin/env bash\necho "%s $*" >>"$STANDIN_DIR/calls"\n' "$tool" >"$work/bin/$tool"
 done
 chmod +x "$work/bin"/*
@@ -60,19 +64,46 @@ configure=$(grep '^cmake -S' "$work/calls")
 [[ "$configure" == *"-DCMAKE_BUILD_TYPE=Release"* ]] || fail "run.sh's build is no release: $configure"
 [[ "$configure" == *"-DKIT_TESTS=OFF"* ]] || fail "run.sh builds the tests: $configure"
 [[ "$configure" == *"KIT_WERROR=ON"* ]] && fail "run.sh treats warnings as errors: $configure"
+build=$(grep '^cmake --build' "$work/calls")
+for program in KOVADRIN VENTRIK; do
+  [[ "$build" =~ --target(\ [A-Za-z_]+)*\ $program( |$) ]] || fail "run.sh does not build $program: $build"
+done
+
+# scripts/web.sh, nothing installed, in a copy of the scripts and the page's package files (its
+# build is only logged, so it stops where it would copy the page).
+mkdir -p "$work/web-tree/web"
+cp -r "$source_dir/scripts" "$work/web-tree/"
+cp "$source_dir/web/package.json" "$source_dir/web/package-lock.json" "$work/web-tree/web/"
+echo none >"$work/installed"
+: >"$work/calls"
+PATH="$work/bin:$PATH" "$work/web-tree/scripts/web.sh" </dev/null >/dev/null 2>&1
+asked=$(sed -n 's/^\(sudo \)\{0,1\}apt-get install -y -qq //p' "$work/calls" | tr ' ' '\n' | sort)
+for needed in emscripten cmake make fonts-dejavu-core; do
+  grep -qxF "$needed" <<<"$asked" || fail "web.sh does not install $needed"
+done
+for tool in chromium firefox-esr qemu-user g++-aarch64-linux-gnu lintian clang-tidy clang \
+    libgtest-dev googletest libvterm-dev faketime tmux poppler-utils libhpdf-dev; do
+  grep -qxF "$tool" <<<"$asked" && fail "web.sh installs $tool, which only the tests need"
+done
+grep -q '^npm ci --omit=dev ' "$work/calls" ||
+  fail "web.sh installs the page's packages with the tests': $(grep '^npm' "$work/calls")"
+grep -q '^clang-tidy' "$work/calls" && fail "web.sh runs the naming check, which only the tests need"
+grep -q '^emcmake cmake ' "$work/calls" || fail "web.sh does not build the page: $(cat "$work/calls")"
 
 # The compile commands of a build configured as a user's and as the test command's.
 flags_of() {
   local dir=$work/configure-$1
   shift
-  cmake -S "$source_dir" -B "$dir" -DKIT_TESTS=OFF "$@" >"$work/configure.log" 2>&1 ||
+  cmake -S "$source_dir" -B "$dir" "$@" >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log" >&2; return 1; }
   cat "$dir/compile_commands.json"
 }
 user_flags=$(flags_of user) || fail "a user's build does not configure"
+grep -qx 'KIT_TESTS:BOOL=OFF' "$work/configure-user/CMakeCache.txt" ||
+  fail "a plain configure builds the tests: $(grep '^KIT_TESTS' "$work/configure-user/CMakeCache.txt")"
 grep -q -- ' -Wall ' <<<"$user_flags" || fail "a user's build shows no warnings"
 grep -q -- '-Werror' <<<"$user_flags" && fail "a user's build treats warnings as errors"
-test_flags=$(flags_of test -DKIT_WERROR=ON) || fail "the test command's build does not configure"
+test_flags=$(flags_of test -DKIT_TESTS=OFF -DKIT_WERROR=ON) || fail "the test command's build does not configure"
 grep -q -- ' -Werror ' <<<"$test_flags" || fail "the test command's build lets warnings pass"
 
 [ "$failures" -eq 0 ]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/letterhead/letterhead_form.h"
 
 #include <gtest/gtest.h>

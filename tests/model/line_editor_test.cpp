@@ -1,11 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "model/input/line_editor.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "fakes.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
 #include "model/input/number_reader.h"
+#include "model/ports/keys.h"
 
 namespace {
 
@@ -173,6 +178,49 @@ TEST_F(LineEditorTest, CtrlCWritesBreakAndEnds) {
   EXPECT_THROW(Value("Q"), BreakRequested);
   EXPECT_EQ(RowText(bench.screen, 6, 1, 7), "*Break*");
   EXPECT_TRUE(bench.keyboard.Empty());
+}
+
+// A keyboard whose every key comes only after a wait, which it names: "entry" for a wait while
+// an entry is typed, "key" for any other.
+class WaitingKeyboard final : public KeyboardPort {
+ public:
+  explicit WaitingKeyboard(std::string keys) : keys_(std::move(keys)) {}
+
+  Keystroke PollKey() override {
+    if (!released_ || keys_.empty()) return {};
+    released_ = false;
+    Keystroke key;
+    key.text = keys_.substr(0, 1);
+    keys_.erase(0, 1);
+    return key;
+  }
+  void WaitForKey() override { Wait("key"); }
+  void WaitForEntryKey() override { Wait("entry"); }
+  void Flush() override {}
+
+  std::vector<std::string> waits;
+
+ private:
+  void Wait(const char* kind) {
+    waits.emplace_back(kind);
+    released_ = true;
+  }
+
+  std::string keys_;
+  bool released_ = false;
+};
+
+TEST(KeyWaits, AnEntryWaitsAsAnEntryAndASingleKeyPromptAsAKey) {
+  WaitingKeyboard keyboard("x\rm");
+  FakeClock clock;
+  MemoryPrinter printer;
+  MemoryDirectory directory;
+  Console console(keyboard, clock, printer, directory);
+  EXPECT_EQ(InputLine(console, ""), "x");
+  EXPECT_EQ(keyboard.waits, (std::vector<std::string>{"entry", "entry"}));
+  keyboard.waits.clear();
+  EXPECT_EQ(WaitForKeystroke(console), "m");
+  EXPECT_EQ(keyboard.waits, std::vector<std::string>{"key"});
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual pages list every failure the workbench can show, under its number and text, and
 // every environment variable each program reads.
 #include <gtest/gtest.h>

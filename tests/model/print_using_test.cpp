@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/masks/print_using.h"
 
 #include <gtest/gtest.h>

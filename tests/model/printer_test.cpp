@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/output/printer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/output/typeset_pages.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +6,7 @@
 
 #include "app/driver.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "screens/equation/calculation_screen.h"
 #include "screens/error_trap/error_trap.h"
 #include "screens/menu/main_menu.h"

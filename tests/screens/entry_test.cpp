@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "screens/entry/entry.h"
 
 #include <gtest/gtest.h>
 
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "test_bench.h"
 
 namespace {

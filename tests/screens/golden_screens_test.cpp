@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every screen of the workbench, whole: text and colour of all 25x80 cells, the cursor and the
 // border, against the pictures kept in golden/.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -5,7 +6,7 @@
 #include <vector>
 
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "screens/help/help_pages.h"
 #include "screens/help/help_screens.h"
 #include "test_bench.h"

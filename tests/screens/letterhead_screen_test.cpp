@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/letterhead/letterhead_screen.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 
 #include "app/driver.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
 #include "model/letterhead/letterhead_form.h"
+#include "model/ports/keys.h"
 #include "screens/letterhead/centring.h"
 #include "test_bench.h"
 

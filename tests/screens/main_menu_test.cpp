@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/menu/main_menu.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,25 @@
 
 #include "app/driver.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "screens/error_trap/error_trap.h"
 #include "test_bench.h"
 
 namespace {
+
+// A start-up after a run begins from the start values again, not from the last run's.
+TEST(StartUp, SetsTheStartValues) {
+  TestBench bench;
+  bench.wb.quantities = Quantities{1.5f, 0.5f, 3, 200, 9000};
+  bench.wb.LanguageName = "COBOL";
+  StartUp(bench.wb);
+  EXPECT_EQ(bench.wb.quantities.LanguageConstant, 8.1f);
+  EXPECT_EQ(bench.wb.quantities.Efficiency, 0.34f);
+  EXPECT_EQ(bench.wb.quantities.People, 1);
+  EXPECT_EQ(bench.wb.quantities.ProjectHours, 1);
+  EXPECT_EQ(bench.wb.quantities.SourceStatements, 600);
+  EXPECT_EQ(bench.wb.LanguageName, "");
+}
 
 TEST(StartUp, WritesTitleBottomLineAndSplashThenWaits20Seconds) {
   TestBench bench;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +6,7 @@
 
 #include "app/driver.h"
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "screens/report/proposal_printout.h"
 #include "screens/report/report_screen.h"
 #include "test_bench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <deque>
 #include <functional>
@@ -5,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/console/console.h"
 #include "model/failure/failure.h"
-#include "model/ports/console.h"
 
 // Thrown by the scripted keyboard when a run waits for a key after its script is used up.
 struct ScriptEnded {};

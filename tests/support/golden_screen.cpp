@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "golden_screen.h"
 
 #include <gtest/gtest.h>

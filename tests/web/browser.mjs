@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the built web page on a local server and Debian's chromium, headless, for the browser
 // tests and benchmarks. Every request the page makes is recorded, and so is every
 // Content-Security-Policy violation it reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts (their commands are listed in terminal_screens.cpp), played in the terminal
 // program on a pseudo-terminal and in the web page with real key events: each gives the screen
 // at every check of the script.

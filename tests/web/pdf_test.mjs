@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's LPT1.PDF against the terminal program's, read back with pdftotext, and the page's
 // downloads under the files' own names.
 //
@@ -97,11 +98,18 @@ const kLongLetterhead = letterhead([
   '(503) 555-0142',
 ]);
 
+const kFormFeedLetterhead = letterhead([
+  'Northwind\fEstimating', '1200 Quarry Lane', '', 'Millbrook, OR', '555-0142',
+]);
+
 describe('LPT1.PDF in the page', () => {
   for (const { what, file, sheets } of [
     { what: 'a one-sheet proposal', file: kSample, sheets: 1 },
     { what: 'a proposal continued on the next sheet, in box-drawing and every character of ' +
       'the code page', file: kLongLetterhead, sheets: 2 },
+    // The firm's name, with its form feed, stands at the top and under the signature.
+    { what: 'a proposal whose letterhead item holds a form feed, on the sheets its form feeds ' +
+      'make', file: kFormFeedLetterhead, sheets: 3 },
   ]) {
     test(`${what} is typeset as the terminal program's: every word in its place`, async () => {
       const directory = temporaryDirectory();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen_json.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a key script in the terminal program on a pseudo-terminal and writes, for every check
 // of the script, the screen as a user sees it (text, PC colours, blink, cursor) as one line of
 // JSON. The browser tests play the same script in the web page and compare.

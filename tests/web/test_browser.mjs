@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser of a test file (or of a group of its tests): started before its tests, and after
 // them every page it opened fresh is checked and the browser closed, with the temporary
 // directories the tests made.

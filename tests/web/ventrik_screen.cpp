@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the terminal VENTRIK on a pseudo-terminal, in DIRECTORY under a UTF-8 locale, with the
 // file name given (none: the help screen), and writes its last screen as one line of JSON, for
 // the browser tests to compare with the page's VENTRIK view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's VENTRIK view in a real browser (Debian's chromium, headless), against the terminal
 // VENTRIK of the native build: the same counts for the project's BASIC programs and a large
 // generated one, the same screens, and the statement count carried to the workbench.
@@ -7,7 +8,8 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import {
-  closeSync, copyFileSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync, writeSync,
+  closeSync, copyFileSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, writeFileSync,
+  writeSync,
 } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { before, describe, test } from 'node:test';
@@ -332,5 +334,185 @@ describe('the VENTRIK view against the terminal program', () => {
     await page.waitForFunction((text) => window.kovadrin.screen().rows[17].includes(`?${text}`)
       || window.kovadrin.screen().rows[17].includes(`? ${text}`),
     { timeout: 5000, polling: 20 }, copied);
+  });
+});
+
+// The page's order of names: numbers within them by value.
+const byName = new Intl.Collator('en', { numeric: true });
+const sortedNames = (names) => [...names].sort((a, b) => byName.compare(a, b) || (a < b ? -1 : 1));
+
+// The table's rows as the user sees them: the name and the two counts (or the reason), then the
+// totals' row.
+const tableRows = (page) => page.evaluate(() => {
+  const table = document.querySelector('#ventrik-files table');
+  if (!table || document.getElementById('ventrik-files').hidden) return null;
+  const texts = (row) => [...row.cells].map((cell) => cell.textContent);
+  return { body: [...table.tBodies[0].rows].map(texts), foot: texts(table.tFoot.rows[0]) };
+});
+
+// Drops the paths (files or folders) on the VENTRIK view as a drag from the desktop would.
+async function dropPaths(page, paths) {
+  const box = await (await page.$('#ventrik-screen')).boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const client = await page.createCDPSession();
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await client.send('Input.dispatchDragEvent', { type, ...at, data });
+  await client.detach();
+}
+
+describe('the VENTRIK view counting many files at once', () => {
+  test('the project\'s BASIC programs at once count file by file and in total as the terminal '
+    + 'program counts them', async () => {
+    const corpus = [];
+    for (const folder of ['block_counter', 'scan_source']) {
+      const path = join(kSourceDir, 'fuzz', 'corpus', folder);
+      for (const file of readdirSync(path)) corpus.push(join(path, file));
+    }
+    const names = corpus.map((path, index) => {
+      const name = `MANY${index}.BAS`;
+      copyFileSync(path, join(directory, name));
+      return name;
+    });
+    const expected = new Map();
+    for (const name of names) expected.set(name, await terminalCounts(name));
+    const { page, context } = await ventrikPage();
+    await context.overridePermissions(chromium.session.address.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const counted = await page.evaluate((files) => window.kovadrin.ventrikFiles(files.map(
+      ([name, base64]) => ({ name, bytes: Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)) }))),
+    corpus.map((path, index) => [names[index], readFileSync(path).toString('base64')]));
+
+    const order = sortedNames(names);
+    assert.deepEqual(counted.files.map((file) => file.name), order);
+    for (const file of counted.files)
+      assert.deepEqual({ lines: file.lines, statements: file.statements }, expected.get(file.name),
+        file.name);
+    const total = { lines: 0, statements: 0 };
+    for (const { lines, statements } of expected.values()) {
+      total.lines += lines;
+      total.statements += statements;
+    }
+    assert.deepEqual({ lines: counted.lines, statements: counted.statements }, total);
+
+    // The table shows what was resolved; the screen is the last file's; the copy control copies
+    // the total.
+    const rows = await tableRows(page);
+    assert.deepEqual(rows.body, counted.files.map(
+      (file) => [file.name, String(file.lines), String(file.statements)]));
+    assert.deepEqual(rows.foot, ['Total', String(total.lines), String(total.statements)]);
+    const last = order[order.length - 1];
+    assertSameScreen(await ventrikScreen(page), await terminalScreen(last), last);
+    await page.click('#ventrik-copy');
+    await page.waitForFunction(
+      () => !document.getElementById('ventrik-copied').hidden, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+      String(total.statements));
+
+    // One file counted afterwards puts the table away.
+    await pickFile(page, names[0]);
+    assert.equal(await tableRows(page), null);
+  });
+
+  test('a folder picked or dropped counts every file in it and its subfolders; a file that '
+    + 'cannot be read is listed and left out', async () => {
+    const folder = join(directory, 'PROGRAMS');
+    const programs = {
+      'PROGRAMS/MAIN.BAS': '10 CLS: PRINT "A:B"\r\n20 GOSUB 100\r\n100 RETURN\r\n',
+      'PROGRAMS/LIB/ADD.BAS': '10 X = X + 1: Y = Y + 1\r\n20 REM x: y\r\n',
+      'PROGRAMS/LIB/DEEP/STOP.BAS': '10 PRINT: PRINT\r\n\x1a20 END\r\n',
+      'PROGRAMS/ZED.BAS': '10 END\r\n',
+    };
+    for (const [name, text] of Object.entries(programs)) {
+      mkdirSync(dirname(join(directory, name)), { recursive: true });
+      writeFileSync(join(directory, name), Buffer.from(text, 'latin1'));
+    }
+    const expected = [];
+    for (const name of sortedNames(Object.keys(programs)))
+      expected.push([name, await terminalCounts(name)]);
+    const total = expected.reduce((sum, [, counts]) => ({
+      lines: sum.lines + counts.lines, statements: sum.statements + counts.statements,
+    }), { lines: 0, statements: 0 });
+    const expectedRows = expected.map(
+      ([name, counts]) => [name, String(counts.lines), String(counts.statements)]);
+
+    const { page } = await ventrikPage();
+    await page.click('#view-ventrik');
+    const waitForTable = (rows) => page.waitForFunction((count) => {
+      const table = document.querySelector('#ventrik-files table');
+      return table && !document.getElementById('ventrik-files').hidden &&
+        table.tBodies[0].rows.length === count;
+    }, { timeout: 30000, polling: 50 }, rows);
+
+    // Picked with the folder dialog.
+    const folderInput = await page.$('#ventrik-folder');
+    await folderInput.uploadFile(folder);
+    await waitForTable(expectedRows.length);
+    assert.deepEqual(await tableRows(page), {
+      body: expectedRows, foot: ['Total', String(total.lines), String(total.statements)],
+    });
+    assertSameScreen(await ventrikScreen(page), await terminalScreen('PROGRAMS/ZED.BAS'),
+      'the last file');
+
+    // Dropped on the view: the same table, and the same screen.
+    await page.evaluate(() => window.kovadrin.ventrik('OTHER.BAS', new Uint8Array([65, 10])));
+    assert.equal(await tableRows(page), null);
+    await dropPaths(page, [folder]);
+    await waitForTable(expectedRows.length);
+    assert.deepEqual(await tableRows(page), {
+      body: expectedRows, foot: ['Total', String(total.lines), String(total.statements)],
+    });
+    assertSameScreen(await ventrikScreen(page), await terminalScreen('PROGRAMS/ZED.BAS'),
+      'the last file, dropped');
+
+    // A file that is gone by the time it is read is listed with the reason and left out; when it
+    // is the last, the screen is the terminal program's for a file it cannot open.
+    const goneName = 'ZZGONE.BAS';
+    writeFileSync(join(directory, goneName), '10 PRINT\r\n');
+    await page.evaluate(() => {
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.id = 'test-gone';
+      input.hidden = true;
+      document.body.appendChild(input);
+    });
+    await (await page.$('#test-gone')).uploadFile(join(directory, goneName));
+    rmSync(join(directory, goneName));
+    const counted = await page.evaluate((files) => window.kovadrin.ventrikFiles([
+      ...files.map(([name, text]) => ({ name, bytes: [...text].map((c) => c.charCodeAt(0)) })),
+      { name: 'ZZGONE.BAS', bytes: document.getElementById('test-gone').files[0] },
+    ]), Object.entries(programs));
+    assert.deepEqual({ lines: counted.lines, statements: counted.statements }, total);
+    const gone = counted.files[counted.files.length - 1];
+    assert.equal(gone.name, goneName);
+    assert.equal(gone.lines, undefined);
+    assert.ok(gone.error.length > 0);
+    const rows = await tableRows(page);
+    assert.deepEqual(rows.body.slice(0, -1), expectedRows);
+    assert.deepEqual(rows.body[rows.body.length - 1], [goneName, `Can't open: ${gone.error}`]);
+    assert.deepEqual(rows.foot, ['Total, without the 1 that cannot be read',
+      String(total.lines), String(total.statements)]);
+    assertSameScreen(await ventrikScreen(page), await terminalScreen(goneName),
+      'the last file, unreadable');
+  });
+});
+
+// Firefox's workers and its streams of files differ from chromium's.
+describe('the VENTRIK view in Firefox', () => {
+  const firefox = browserForTests({ browser: 'firefox' });
+
+  test('several files at once count as the terminal program counts them', async () => {
+    const { page } = await openFreshWorkbench(firefox.session);
+    const expected = [];
+    for (const [name, text] of kSmallPrograms) {
+      writeFileSync(join(directory, name), Buffer.from(text, 'latin1'));
+      expected.push({ name, ...await terminalCounts(name) });
+    }
+    const counted = await page.evaluate((files) => window.kovadrin.ventrikFiles(
+      files.map(([name, bytes]) => ({ name, bytes }))),
+    kSmallPrograms.map(([name, text]) => [name, [...Buffer.from(text, 'latin1')]]));
+    assert.deepEqual(counted.files, expected.sort((a, b) => byName.compare(a.name, b.name)));
+    assert.equal(counted.statements, expected.reduce((sum, file) => sum + file.statements, 0));
+    assert.equal((await tableRows(page)).body.length, kSmallPrograms.length);
   });
 });

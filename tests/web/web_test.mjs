@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page in a real browser (Debian's chromium, headless), against the terminal program:
 // the same key script gives the same screens, files and printout in both.
 //
@@ -56,8 +57,8 @@ async function playInBoth(scriptName, letterhead, prepare = null, within = chrom
   return { directory, page };
 }
 
-const readStored = async (page, name) =>
-  Buffer.from(await page.evaluate((file) => [...(window.kovadrin.readFile(file) || [])], name));
+const readStored = async (page, name) => Buffer.from(await page.evaluate(
+  async (file) => [...(await window.kovadrin.readFile(file) || [])], name));
 
 const kSample = readFileSync(join(kSourceDir, 'data', 'FILE.DAT'));
 
@@ -162,9 +163,10 @@ describe('the page against the terminal program', () => {
     writeFileSync(join(disk, 'FILE.DAT'), loaded);
     const loadFromDisk = async (page) => {
       const [chooser] = await Promise.all([
-        page.waitForFileChooser(), page.click('label:has(> #load-letterhead)')]);
+        page.waitForFileChooser(), page.click('#pick-letterhead')]);
       await chooser.accept([join(disk, 'FILE.DAT')]);
-      await page.waitForFunction(() => window.kovadrin.readFile('FILE.DAT')[1] === 0x4d);
+      await page.waitForFunction(
+        async () => (await window.kovadrin.readFile('FILE.DAT'))[1] === 0x4d);
       await page.focus('.xterm-helper-textarea');
     };
     // The page starts on the sample letterhead; the one loaded from disk replaces it.
@@ -235,7 +237,7 @@ describe('the page in the browser', () => {
     await waitForMainMenu(page);
     const old = await readStored(page, 'FILE.DAT');
     await page.evaluate(() => {
-      Storage.prototype.setItem = () => {
+      IDBObjectStore.prototype.put = () => {
         throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
       };
     });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KOVADRIN: the estimation workbench on the real terminal.
 #include <exception>
 #include <iostream>
@@ -8,8 +9,8 @@
 #include "devices/printing/print_pdf.h"
 #include "devices/printing/printing_notice.h"
 #include "devices/terminal/terminal.h"
+#include "model/console/console.h"
 #include "model/output/encoded_printer.h"
-#include "model/ports/console.h"
 #include "state/workbench.h"
 #include "text/text_encoding.h"
 

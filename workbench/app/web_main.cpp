@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KOVADRIN in a web page: the workbench compiled to WebAssembly, on the browser's devices.
 #include <exception>
 #include <string>
@@ -6,10 +7,20 @@
 #include "devices/browser/browser_files.h"
 #include "devices/browser/browser_terminal.h"
 #include "devices/browser/page_calls.h"
+#include "model/console/console.h"
 #include "model/output/encoded_printer.h"
-#include "model/ports/console.h"
 #include "state/workbench.h"
 #include "text/text_encoding.h"
+
+namespace {
+
+// Whether the estimate differs from the one the workbench starts with.
+bool EstimateChanged(const Workbench& workbench) {
+  return workbench.quantities != Quantities{} || !workbench.LanguageName.empty() ||
+         !workbench.report.ProjectDescription.empty() || workbench.report.HourlyRate != 0;
+}
+
+}  // namespace
 
 int main() {
   try {
@@ -22,6 +33,7 @@ int main() {
     console.fileEncoding = TextEncoding::kUtf8;
     terminal.Show(console.screen);
     Workbench workbench(console);
+    terminal.AskBeforeLeaving([&workbench] { return EstimateChanged(workbench); });
     const int exitCode = RunWorkbench(workbench);
     terminal.Present();  // the last screen stays in view
     terminal.Restore();

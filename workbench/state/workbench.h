@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <string>
 #include <string_view>
 
+#include "model/console/console.h"
 #include "model/equation/quantities.h"
-#include "model/ports/console.h"
 
 // What the report screen keeps between visits.
 struct ReportState {

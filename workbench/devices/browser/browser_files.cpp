@@ -1,17 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/browser_files.h"
 
-#include <cstddef>
 #include <utility>
 
 #include "devices/browser/page_calls.h"
 #include "model/failure/failure.h"
-
-namespace {
-
-// As on disk, reading stops after this many bytes: a letterhead is far smaller.
-constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
-
-}  // namespace
 
 FileContents BrowserDirectory::ReadLetterheadBytes() {
   return page::ReadFile(kBrowserLetterheadName, kMostBytesRead);
@@ -23,6 +16,14 @@ void BrowserDirectory::ReplaceLetterheadBytes(std::string_view bytes) {
 
 void BrowserPrinter::Send(std::string_view bytes) {
   pages_.Add(bytes, [](const std::string& page) { page::AppendPrintout(page); });
+}
+
+void BrowserPrinter::BeginPrintout() {
+  page::BeginPrintout();
+}
+
+void BrowserPrinter::EndPrintout() {
+  page::EndPrintout();
 }
 
 void BrowserPrinter::Close() {

@@ -1,14 +1,19 @@
+// SPDX-License-Identifier: MIT
 #pragma once
-#include "devices/terminal/key_decoder.h"
+#include <functional>
+#include <utility>
+
+#include "devices/browser/page_input.h"
+#include "devices/terminal/key_loop.h"
 #include "devices/terminal/renderer.h"
 #include "model/ports/ports.h"
 #include "model/screen/screen.h"
 
 // The keyboard, clock and display of the workbench in a web page. The page's terminal
 // emulator is the display: the terminal's renderer turns the screen into the bytes that show
-// it, and its key decoder turns the bytes the emulator sends for keys and pastes into PC
-// keystrokes. The screen is drawn when the workbench is about to wait, as on a terminal, and a
-// wait sleeps until the page wakes it with a key event or a timer.
+// it, and the terminal's key loop turns the bytes the emulator sends for keys and pastes into
+// PC keystrokes. The screen is drawn when the workbench is about to wait, as on a terminal, and
+// a wait sleeps until the page wakes it with a key event or a timer.
 class BrowserTerminal final : public KeyboardPort, public ClockPort {
  public:
   // The screen to show from now on; it must outlive its showing.
@@ -19,9 +24,16 @@ class BrowserTerminal final : public KeyboardPort, public ClockPort {
   // cursor below the grid, pastes no longer bracketed. The last screen stays in view.
   void Restore();
 
+  // What leaving the page would lose besides an open entry (the estimate), asked before each
+  // wait for a key; the page asks first while there is something.
+  void AskBeforeLeaving(std::function<bool()> workAtStake) {
+    workAtStake_ = std::move(workAtStake);
+  }
+
   // KeyboardPort
   Keystroke PollKey() override;
   void WaitForKey() override;
+  void WaitForEntryKey() override;
   void Flush() override;
 
   // ClockPort
@@ -30,13 +42,12 @@ class BrowserTerminal final : public KeyboardPort, public ClockPort {
   void Sleep(double seconds) override;
 
  private:
-  void ReadInput();
-  // Milliseconds of input quiet the decoder may still wait for, or -1 for none.
-  int QuietTimeout() const;
-
   const Screen* screen_ = nullptr;
   Renderer renderer_;
-  KeyDecoder decoder_;
+  PageInput input_;
+  KeyLoop keys_{input_, [this] { Present(); }};
   bool firstFrame_ = true;
-  double lastInput_ = 0;  // real milliseconds
+  std::function<bool()> workAtStake_;
+  bool entryOpen_ = false;
+  bool leavingAsks_ = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/page_calls.h"
 
 #include <emscripten.h>
@@ -9,7 +10,9 @@
 
 // Each call hands over to Module.page, the page's half (web/kovadrin.js). Bytes cross as
 // copies out of the WebAssembly memory; bytes the page returns are copied into a buffer
-// allocated with malloc, which the workbench frees.
+// allocated with malloc, which the workbench frees; when there is no memory left for them, the
+// call throws and the page shows its fault message. The file calls sleep (Asyncify) until the
+// page's store has answered.
 
 // clang-format off
 EM_JS(void, kovadrin_page_write, (const char* bytes, int length), {
@@ -21,6 +24,7 @@ EM_JS(char*, kovadrin_page_take_input, (int* length), {
   HEAP32[length >> 2] = bytes.length;
   if (bytes.length === 0) return 0;
   const buffer = _malloc(bytes.length);
+  if (!buffer) throw new Error("the program ran out of memory for the keys typed.");
   HEAPU8.set(bytes, buffer);
   return buffer;
 });
@@ -48,8 +52,8 @@ EM_JS(double, kovadrin_page_clock_rate, (), {
   return Module.page.clockRate;
 });
 
-EM_JS(char*, kovadrin_page_read_file, (const char* name, int limit, int* result), {
-  const file = Module.page.readFile(UTF8ToString(name));
+EM_ASYNC_JS(char*, kovadrin_page_read_file, (const char* name, int limit, int* result), {
+  const file = await Module.page.readFile(UTF8ToString(name));
   HEAP32[result >> 2] = file.code;
   if (file.code !== 0) return 0;
   const length = Math.min(file.bytes.length, limit);
@@ -57,16 +61,29 @@ EM_JS(char*, kovadrin_page_read_file, (const char* name, int limit, int* result)
   HEAP32[(result >> 2) + 2] = file.bytes.length > limit ? 1 : 0;
   if (length === 0) return 0;
   const buffer = _malloc(length);
+  if (!buffer) throw new Error("the program ran out of memory for a file read.");
   HEAPU8.set(file.bytes.subarray(0, length), buffer);
   return buffer;
 });
 
-EM_JS(int, kovadrin_page_replace_file, (const char* name, const char* bytes, int length), {
-  return Module.page.replaceFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
+EM_ASYNC_JS(int, kovadrin_page_replace_file, (const char* name, const char* bytes, int length), {
+  return await Module.page.replaceFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
 
-EM_JS(int, kovadrin_page_append_printout, (const char* bytes, int length), {
-  return Module.page.appendPrintout(HEAPU8.slice(bytes, bytes + length));
+EM_ASYNC_JS(int, kovadrin_page_append_printout, (const char* bytes, int length), {
+  return await Module.page.appendPrintout(HEAPU8.slice(bytes, bytes + length));
+});
+
+EM_JS(void, kovadrin_page_begin_printout, (), {
+  Module.page.beginPrintout();
+});
+
+EM_JS(void, kovadrin_page_end_printout, (), {
+  Module.page.endPrintout();
+});
+
+EM_JS(void, kovadrin_page_leaving, (int losesWork), {
+  Module.page.leaving(losesWork !== 0);
 });
 
 EM_JS(void, kovadrin_page_ended, (int exitCode), {
@@ -143,6 +160,18 @@ void ReplaceFile(const char* name, std::string_view bytes) {
 
 void AppendPrintout(std::string_view printed) {
   if (const int code = kovadrin_page_append_printout(printed.data(), Length(printed))) Fail(code);
+}
+
+void BeginPrintout() {
+  kovadrin_page_begin_printout();
+}
+
+void EndPrintout() {
+  kovadrin_page_end_printout();
+}
+
+void Leaving(bool losesWork) {
+  kovadrin_page_leaving(losesWork ? 1 : 0);
 }
 
 void Ended(int exitCode) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <cstddef>
 #include <string>
@@ -32,7 +33,13 @@ FileContents ReadFile(const char* name, std::size_t limit);
 void ReplaceFile(const char* name, std::string_view bytes);
 // Appends a printed page to the stored print file, or fails with a printer code.
 void AppendPrintout(std::string_view page);
+// The workbench begins and ends a printout: the page keeps where the latest one stands in the
+// print file, for its typeset copy.
+void BeginPrintout();
+void EndPrintout();
 
+// Whether leaving the page now would lose work: the page asks first while it would.
+void Leaving(bool losesWork);
 // The workbench has ended with this exit code; the page offers to start again.
 void Ended(int exitCode);
 // The workbench cannot go on: the page shows the message.

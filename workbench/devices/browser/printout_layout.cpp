@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/printout_layout.h"
 
 #include <emscripten.h>
@@ -17,8 +18,12 @@
 
 namespace {
 
-// The last complete page of the print file: the page the terminal program's copy was made of.
-std::string LatestPage(std::string_view printFile) {
+// The latest printout: the bytes between its bounds, or without them the last complete page of
+// the print file.
+std::string LatestPrintout(std::string_view printFile, int begin, int end) {
+  if (begin >= 0 && begin < end && static_cast<std::size_t>(end) <= printFile.size())
+    return std::string(
+        printFile.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
   PageGatherer pages;
   std::string latest;
   pages.Add(printFile, [&latest](std::string page) { latest = std::move(page); });
@@ -68,13 +73,13 @@ std::string LayoutJson(const TypesetPages& typeset) {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* LatestPrintoutLayout(const char* printFile, int length,
-                                                           int unitsPerEm, int yMin, int yMax,
-                                                           int advance) {
+                                                           int begin, int end, int unitsPerEm,
+                                                           int yMin, int yMax, int advance) {
   try {
     const std::string_view bytes(printFile, length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::string page = DecodeText(LatestPage(bytes), TextEncoding::kUtf8);
+    const std::string pages = DecodeText(LatestPrintout(bytes, begin, end), TextEncoding::kUtf8);
     const std::string json = LayoutJson(
-        TypesetPrintedPages(page, MetricsFromFontUnits(unitsPerEm, yMin, yMax, advance)));
+        TypesetPrintedPages(pages, MetricsFromFontUnits(unitsPerEm, yMin, yMax, advance)));
     auto* text = static_cast<char*>(std::malloc(json.size() + 1));
     if (text != nullptr) std::memcpy(text, json.c_str(), json.size() + 1);
     return text;

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "devices/files/letterhead_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,15 +12,14 @@
 #include <chrono>
 #include <utility>
 
+#include "devices/files/file_lock.h"
 #include "devices/files/open_file.h"
 #include "devices/files/replace_file.h"
 #include "model/failure/failure.h"
 
 namespace {
 
-// Reading stops after this many bytes or this long, whatever the file is: a letterhead is far
-// smaller, and a device or a FIFO may never end.
-constexpr std::size_t kMostBytesRead = std::size_t{1} << 20;
+// Reading stops after this long, whatever the file is: a device or a FIFO may never end.
 constexpr int kReadLimitMilliseconds = 2000;
 
 [[noreturn]] void FailWithSystemError(int systemError) {
@@ -34,7 +35,7 @@ FileContents ReadBounded(int descriptor) {
   FileContents contents;
   char buffer[65536];
   for (;;) {
-    const std::size_t room = kMostBytesRead + 1 - contents.bytes.size();
+    const std::size_t room = DirectoryPort::kMostBytesRead + 1 - contents.bytes.size();
     const ssize_t n = ::read(descriptor, buffer, std::min(sizeof buffer, room));
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;
@@ -47,8 +48,8 @@ FileContents ReadBounded(int descriptor) {
     }
     if (n < 0) FailWithSystemError(errno);
     contents.bytes.append(buffer, static_cast<std::size_t>(n));
-    if (contents.bytes.size() > kMostBytesRead) {
-      contents.bytes.resize(kMostBytesRead);
+    if (contents.bytes.size() > DirectoryPort::kMostBytesRead) {
+      contents.bytes.resize(DirectoryPort::kMostBytesRead);
       contents.cut = true;
       break;
     }
@@ -67,6 +68,10 @@ FileContents WorkingDirectory::ReadLetterheadBytes() {
     if (errno == ENOENT) Fail(error::kFileNotFound);
     FailWithSystemError(errno);
   }
+  // Read under the lock that a rewrite in place holds, so never half rewritten.
+  struct stat opened;
+  if (::fstat(file.Descriptor(), &opened) == 0 && S_ISREG(opened.st_mode))
+    LockFileWithin(file.Descriptor(), LOCK_SH, kLetterheadLockLimit);
   FileContents contents = ReadBounded(file.Descriptor());
   file.Close();
   return contents;

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "devices/files/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/files/file_lock.h"
 #include "devices/files/open_file.h"
 #include "model/failure/failure.h"
 
@@ -108,14 +111,17 @@ int ReplaceByRename(const std::filesystem::path& path, const struct stat* old,
 }
 
 // A file with several hard links is rewritten in place, the only way all its names keep seeing
-// one file. Its old contents are first copied to a backup beside it and flushed, name included,
-// so that at every moment either the file or the backup holds a whole letterhead: a crash
-// part-way leaves the backup; a failed write is undone from it. The backup is removed once the
-// file holds the new bytes on the disk (or the old ones again).
+// one file; so is a file this user may write but not give away. Its old contents are first
+// copied to a backup beside it and flushed, name included, so that at every moment either the
+// file or the backup holds a whole letterhead: a crash part-way leaves the backup; a failed
+// write is undone from it. The backup is removed once the file holds the new bytes on the disk
+// (or the old ones again). The whole rewrite is under the file's lock, which readers take too,
+// so that none of them sees it half done.
 int RewriteInPlace(const std::filesystem::path& path, const struct stat& old,
                    std::string_view bytes) {
   OpenFile file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (file.Descriptor() < 0) return errno;
+  LockFileWithin(file.Descriptor(), LOCK_EX, kLetterheadLockLimit);
   struct stat opened;
   if (::fstat(file.Descriptor(), &opened) != 0) return errno;
   if (!S_ISREG(opened.st_mode)) return EISDIR;
@@ -149,13 +155,24 @@ int RewriteInPlace(const std::filesystem::path& path, const struct stat& old,
 }  // namespace
 
 int ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  struct stat old;
-  if (::stat(path.c_str(), &old) != 0) {
+  struct stat here;
+  if (::lstat(path.c_str(), &here) != 0) {
     if (errno != ENOENT) return errno;
     return ReplaceByRename(path, nullptr, bytes);
   }
-  if (S_ISREG(old.st_mode) && old.st_nlink > 1) return RewriteInPlace(path, old, bytes);
-  return ReplaceByRename(path, &old, bytes);
+  if (S_ISLNK(here.st_mode)) {
+    // The link itself is replaced, by a file like the one it leads to, or like any new file
+    // when it leads nowhere.
+    struct stat linked;
+    if (::stat(path.c_str(), &linked) == 0) return ReplaceByRename(path, &linked, bytes);
+    return errno == ENOENT ? ReplaceByRename(path, nullptr, bytes) : errno;
+  }
+  if (S_ISREG(here.st_mode) && here.st_nlink > 1) return RewriteInPlace(path, here, bytes);
+  const int systemError = ReplaceByRename(path, &here, bytes);
+  // A new file this user may not give the old one's owner or group (another user's file in a
+  // shared folder), or may not rename over it: the file is rewritten in place, which keeps them.
+  if (systemError == EPERM && S_ISREG(here.st_mode)) return RewriteInPlace(path, here, bytes);
+  return systemError;
 }
 
 int DiskFailureCode(int systemError) {

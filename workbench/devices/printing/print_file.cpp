@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/printing/print_file.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "devices/files/open_file.h"
@@ -145,6 +147,27 @@ void WritePage(const PrintFilePort::WriteCall& write, int fd, std::string_view p
   }
 }
 
+// Where the page begins in a print file, once the page's lock is held: at the file's end. None
+// for a FIFO or a device, whose reader keeps what it took.
+std::optional<off_t> PageStart(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return info.st_size;
+}
+
+// Writes the page, or on a failure part-way cuts the file back to where the page began, so that
+// a print file holds whole pages only and the next page starts on a fresh one.
+void WriteWholePage(const PrintFilePort::WriteCall& write, int fd, std::string_view page,
+                    milliseconds waitLimit, PageTimer& timer) {
+  const std::optional<off_t> start = PageStart(fd);
+  try {
+    WritePage(write, fd, page, waitLimit, timer);
+  } catch (...) {
+    if (start) ::ftruncate(fd, *start);
+    throw;
+  }
+}
+
 }  // namespace
 
 PrintFilePort::PrintFilePort(std::string path, PageCopy copy, WriteCall write)
@@ -176,12 +199,31 @@ void PrintFilePort::PrintPage(std::string_view page, bool copy) {
     const OpenFile file(OpenPrintFile(path_));
     timer.onTerminal = ::isatty(file.Descriptor()) == 1;
     LockForPage(file.Descriptor(), waitLimit_, timer);
-    WritePage(write_, file.Descriptor(), page, waitLimit_, timer);
+    WriteWholePage(write_, file.Descriptor(), page, waitLimit_, timer);
   }  // closing the print file drops the page lock before the copy is made
   if (!copy || !copy_) return;
-  // The page is printed whatever becomes of its copy: any failure of the copy is the copy's.
+  if (printout_) {
+    printout_->append(page);
+    return;
+  }
+  Copy(page);
+}
+
+void PrintFilePort::BeginPrintout() {
+  printout_.emplace();
+}
+
+void PrintFilePort::EndPrintout() {
+  if (!printout_) return;
+  const std::string printout = std::move(*printout_);
+  printout_.reset();
+  if (!printout.empty() && copy_) Copy(printout);
+}
+
+void PrintFilePort::Copy(std::string_view pages) {
+  // The pages are printed whatever becomes of their copy: any failure of the copy is the copy's.
   try {
-    copy_(page);
+    copy_(pages);
   } catch (const Failure& failure) {
     if (failure.printCopy) throw;
     FailPrintCopy(failure.code, failure.about);

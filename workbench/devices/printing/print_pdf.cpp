@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/printing/print_pdf.h"
 
 #include <hpdf.h>
@@ -106,8 +107,8 @@ std::string PdfFontPath() {
 
 PrintFilePort::PageCopy PdfCopy(std::string pdfPath, TextEncoding encoding, std::string fontPath) {
   return [pdfPath = std::move(pdfPath), encoding,
-          fontPath = std::move(fontPath)](std::string_view page) {
-    WritePrintPdf(DecodeText(page, encoding), pdfPath, fontPath);
+          fontPath = std::move(fontPath)](std::string_view pages) {
+    WritePrintPdf(DecodeText(pages, encoding), pdfPath, fontPath);
   };
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <string>
 #include <string_view>
@@ -9,11 +10,12 @@
 // glyph of code page 437 (DejaVu Sans Mono, from where the build found it).
 std::string PdfFontPath();
 
-// The typeset copy of the latest printout: each page that goes out is typeset on its own into
-// the PDF file, which replaces the one before, so its cost never depends on what the print file
-// held before. The page is read in the encoding it was printed in. A failure of any kind leaves
-// the old PDF in place and is raised as a failure of the copy: the disk's code for the PDF
-// file, 7 "Out of memory", or 53 "File not found" about the font when it cannot be read.
+// The typeset copy of the latest printout: each printout that goes out is typeset on its own,
+// all its pages, into the PDF file, which replaces the one before, so its cost never depends on
+// what the print file held before. The pages are read in the encoding they were printed in. A
+// failure of any kind leaves the old PDF in place and is raised as a failure of the copy: the
+// disk's code for the PDF file, 7 "Out of memory", or 53 "File not found" about the font when it
+// cannot be read.
 PrintFilePort::PageCopy PdfCopy(std::string pdfPath, TextEncoding encoding,
                                 std::string fontPath = PdfFontPath());
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/printing/printing_notice.h"
 
 #include "model/output/print_text.h"

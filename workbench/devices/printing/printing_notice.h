@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "devices/printing/print_file.h"
 #include "devices/terminal/terminal.h"

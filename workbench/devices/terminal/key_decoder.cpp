@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/key_decoder.h"
 
 #include <algorithm>
@@ -6,14 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "text/grapheme.h"
 #include "text/text_encoding.h"
 
 namespace {
 
+// The sequences read, by the documents that define them: ECMA-48 (5th edition, 1991) for the
+// shape of CSI sequences (5.4) and control strings (5.6; 8.3.27 DCS, 8.3.128 SOS, 8.3.89
+// OSC, 8.3.94 PM, 8.3.2 APC, ended by ST 8.3.143 or, as xterm takes it, BEL); ECMA-35 for other
+// escape sequences (clause 13); xterm's ctlseqs ("XTerm Control Sequences", "PC-Style Function
+// Keys") for the keys' CSI and SS3 forms, their modifier parameter and the bracketed paste's
+// markers.
 constexpr char kEsc = '\x1b';
-constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";  // ctlseqs, "Bracketed Paste Mode"
 constexpr int kPasteStart = 200;
 
 bool IsCsiParameter(char c) {
@@ -128,7 +135,9 @@ std::optional<ScanCodes> LetterKey(char final) {
   }
 }
 
-// The key a number names in CSI n ~ forms (xterm, rxvt and the Linux console).
+// The key a number names in CSI n ~ forms (xterm, rxvt and the Linux console): 1 to 6 are the
+// VT220's editing keys (DEC's VT220 programmer reference), 7 and 8 rxvt's Home and End (its
+// rxvt(7), "Key Codes"), 11 to 24 the function keys (xterm's ctlseqs, "PC-Style Function Keys").
 std::optional<ScanCodes> TildeKey(int number) {
   switch (number) {
     case 1:
@@ -407,7 +416,7 @@ std::size_t KeyDecoder::SkipControlString(std::string_view bytes) {
 // Pre: bytes start with ESC [.
 std::size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool alt) {
   if (bytes.size() < 3) return 0;
-  if (bytes[2] == '[') {  // Linux console: ESC [ [ A to ESC [ [ E are F1 to F5
+  if (bytes[2] == '[') {  // Linux console: ESC [ [ A to ESC [ [ E are F1 to F5 (console_codes(4))
     if (bytes.size() < 4) return 0;
     if (bytes[3] >= 'A' && bytes[3] <= 'E') Emit(key::Extended(key::kF1 + (bytes[3] - 'A')));
     return 4;
@@ -435,7 +444,7 @@ std::size_t KeyDecoder::DecodeCsi(std::string_view bytes, bool alt) {
       if (const std::optional<ScanCodes> codes = TildeKey(numbers[0]))
         Emit(WithModifiers(*codes, modifier));
     } else if (final == 'Z') {
-      Emit(key::Extended(15));  // Shift+Tab
+      Emit(key::Extended(15));  // Shift+Tab: CBT, ECMA-48 8.3.7
     } else if (const std::optional<ScanCodes> codes = LetterKey(final)) {
       Emit(WithModifiers(*codes, modifier));
     }
@@ -461,7 +470,7 @@ std::size_t KeyDecoder::DecodeSs3(std::string_view bytes, bool alt) {
   const int modifier = WithAlt(numbers[0] > 0 ? numbers[0] : 1, alt);
   if (modifier > kMaxModifier) return end + 1;
   if (final == 'M') {
-    Emit(std::string(1, key::kEnter));  // keypad Enter
+    Emit(std::string(1, key::kEnter));  // keypad Enter in application mode (ctlseqs, "VT220-Style")
   } else if (const std::optional<ScanCodes> codes = LetterKey(final)) {
     Emit(WithModifiers(*codes, modifier));
   }

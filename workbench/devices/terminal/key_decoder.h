@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <chrono>
 #include <deque>
@@ -5,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/input/keys.h"
+#include "model/ports/keys.h"
 #include "text/grapheme.h"
 
 // Turns the bytes an xterm-like terminal sends into PC keystrokes as PollKey returns them: one

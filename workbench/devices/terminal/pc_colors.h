@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // PC text colours as ANSI colours. The PC numbers its palette blue-green-red (1 blue, 4 red),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/renderer.h"
 
 #include <algorithm>
@@ -8,6 +9,11 @@
 
 namespace {
 
+// The sequences sent, by the documents that define them: ECMA-48 (5th edition, 1991) for CSI
+// (5.4), CUP "CSI r;c H" (8.3.21), CHA "CSI c G" (8.3.9), ED "CSI J" (8.3.39), EL "CSI K"
+// (8.3.41), SGR "CSI ... m" (8.3.117) and BEL (8.3.3); DEC's VT510 manual for DECTCEM "CSI ? 25
+// h/l" (cursor shown or hidden) and DECSCUSR "CSI n SP q" (cursor shape), as xterm's ctlseqs
+// ("XTerm Control Sequences") also lists them.
 constexpr const char* kCsi = "\x1b[";
 
 // DECSCUSR style of a cursor shape given by its scan lines in an 8-line cell: a shape in the
@@ -221,10 +227,20 @@ void Renderer::SetPen(const Pen& pen) {
     add(0);
     pen_ = Pen{};
   }
-  if (pen.foreground != pen_.foreground)
-    add(pen.foreground < 0 ? 39 : ForegroundSgr(pen.foreground));
-  if (pen.background != pen_.background)
-    add(pen.background < 0 ? 49 : BackgroundSgr(pen.background));
+  // SGR 39 and 49, the default colours (ECMA-48 8.3.117); a colour in the form the terminal's
+  // entry gives: SGR 30-37, 90-97 and 40-47, 100-107 (aixterm's bright forms, as xterm's ctlseqs
+  // lists them), or the indexed SGR 38;5;n and 48;5;n (ITU T.416, with semicolons, as xterm
+  // and rxvt-unicode read it).
+  const auto addColor = [&](int pcColor, bool background) {
+    if (pcColor < 0) return add(background ? 49 : 39);
+    if (!terminal_.indexedColors)
+      return add(background ? BackgroundSgr(pcColor) : ForegroundSgr(pcColor));
+    add(background ? 48 : 38);
+    add(5);
+    add(AnsiColor(pcColor & 15));
+  };
+  if (pen.foreground != pen_.foreground) addColor(pen.foreground, false);
+  if (pen.background != pen_.background) addColor(pen.background, true);
   if (pen.bold != pen_.bold) add(pen.bold ? 1 : 22);
   if (pen.blink != pen_.blink) add(pen.blink ? 5 : 25);
   if (!parameters.empty()) out_ += kCsi + parameters + 'm';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <array>
 #include <string>
@@ -17,11 +18,11 @@ struct TerminalSize {
 // and cursor moves only where the next cell is not adjacent. The 80x25 grid stands at the
 // top-left with the border colour around it; a terminal too small for it gets a notice.
 //
-// It sends only what the terminal has: with fewer than 16 colours the bright foregrounds are
-// bold in their base colour and bright backgrounds their base colour; without colours, the
-// cells that colour set apart stand out in bold (or reverse, where there is no bold), and a
-// coloured background is reverse. Without a column move, a cursor shape or a way to hide the
-// cursor it does without them.
+// It sends only what the terminal has, colours in the form its entry gives: with fewer than 16
+// colours the bright foregrounds are bold in their base colour and bright backgrounds their
+// base colour; without colours, the cells that colour set apart stand out in bold (or reverse,
+// where there is no bold), and a coloured background is reverse. Without a column move, a
+// cursor shape or a way to hide the cursor it does without them.
 class Renderer {
  public:
   static constexpr int kGridCells = Screen::kRows * Screen::kColumns;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/terminal.h"
 
 #include <errno.h>
@@ -10,18 +11,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/terminal/paste_mode.h"
 #include "devices/terminal/terminfo.h"
 #include "devices/terminal/tty_signals.h"
 #include "model/failure/failure.h"
 
 namespace {
 
-// Pasted text arrives bracketed, so that it is typed into entries and never runs commands.
-constexpr std::string_view kPasteOn = "\x1b[?2004h";
-constexpr std::string_view kPasteOff = "\x1b[?2004l";
 // How long handing the terminal back waits for a terminal that has stopped taking output.
 constexpr int kHandBackWait = 1000;
 // A frame between these is shown whole: terminals without synchronized output ignore them.
+// DEC private mode 2026, "Synchronized Output" (the terminal-wg proposal that contour, kitty,
+// foot and WezTerm document).
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
@@ -35,14 +36,15 @@ std::string ScrollShellAway(int rows) {
 // The workbench's modes: bytes as typed, no echo, no line editing, no output translation (so
 // lines end with "\r\n"), reads that return at once. XON/XOFF is off, so Ctrl-S arrives as 19;
 // the interrupt and quit characters are switched off, so Ctrl-C arrives as 3 and Ctrl-\ as 28,
-// while the suspend character (Ctrl-Z) still stops the program as in any terminal program.
+// while the suspend character (Ctrl-Z) still stops the program as in any terminal program, and
+// keeps the keys typed before it (NOFLSH) for the program to read when it goes on.
 termios RawModes(const termios& saved) {
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG;
+  raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;
@@ -80,7 +82,6 @@ Terminal::Terminal(int input, int output) : input_(input), output_(output) {
   }
   active_ = true;
   UpdateSize();
-  lastInput_ = Now();
 }
 
 Terminal::~Terminal() {
@@ -92,7 +93,7 @@ void Terminal::Present() {
   std::string frame;
   if (takeOver_) {
     frame = ScrollShellAway(size_.rows);
-    frame += kPasteOn;
+    frame += paste_mode::kOn;
     renderer_.Invalidate();
     takeOver_ = false;
   }
@@ -108,7 +109,7 @@ void Terminal::Restore() {
     // No signal is handled between the hand-back and the handlers' removal: one that comes
     // meanwhile takes its earlier action once the terminal is the user's again.
     const tty_signals::Blocked blocked;
-    Write(renderer_.Farewell() + std::string(kPasteOff), kHandBackWait);
+    Write(renderer_.Farewell() + std::string(paste_mode::kOff), kHandBackWait);
     // Keys typed after the last one read are dropped rather than spilled into the shell.
     tcsetattr(input_, TCSAFLUSH, &saved_);
     tty_signals::Uninstall();
@@ -119,29 +120,15 @@ void Terminal::Restore() {
 }
 
 Keystroke Terminal::PollKey() {
-  ReadInput();
-  return decoder_.TakeKey();
+  return keys_.PollKey();
 }
 
 void Terminal::WaitForKey() {
-  for (;;) {
-    ReadInput();
-    if (decoder_.HasKey()) return;
-    Present();
-    int timeout = -1;
-    if (const auto limit = decoder_.QuietLimit()) {
-      // Wake when the decoder would act on the quiet: a lone Escape counts as the Escape key.
-      const auto left = *limit - (Now() - lastInput_);
-      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
-          0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    }
-    WaitForEvents(timeout);
-  }
+  keys_.WaitForKey();
 }
 
 void Terminal::Flush() {
-  ReadInput();
-  decoder_.Clear();
+  keys_.Flush();
 }
 
 float Terminal::SecondsSinceMidnight() {
@@ -162,48 +149,44 @@ Date Terminal::Today() {
 }
 
 void Terminal::Sleep(double seconds) {
-  Present();
-  const Duration deadline = Now() + std::chrono::duration_cast<Duration>(
-                                        std::chrono::duration<double>(std::max(seconds, 0.0)));
+  keys_.Sleep(std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(std::max(seconds, 0.0))));
+}
+
+std::string Terminal::ReadAvailable() {
+  if (!active_) return {};
+  char buffer[256];
   for (;;) {
-    const Duration left = deadline - Now();
-    if (left <= Duration::zero()) return;
-    WaitForEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    ReadInput();  // keys struck meanwhile wait in the queue
-    Present();    // after a resize or a resume
+    const ssize_t count = read(input_, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return {};  // nothing waits (reads return at once) or the terminal is gone
+    return std::string(buffer, static_cast<std::size_t>(count));
   }
 }
 
+void Terminal::WaitUpTo(std::optional<std::chrono::milliseconds> timeout) {
+  if (!active_) return;
+  pollfd watched[2] = {{input_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  const int milliseconds = timeout ? static_cast<int>(timeout->count()) : -1;
+  if (poll(watched, 2, milliseconds) <= 0) return;  // timeout, or a signal came
+  if (watched[1].revents & POLLIN) FollowSignals();
+  if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+    throw TerminalLost("KOVADRIN lost its terminal.");
+}
+
 // The monotonic clock, read through clock_gettime so that a faked clock applies to it too.
-Terminal::Duration Terminal::Now() {
+std::chrono::nanoseconds Terminal::Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-void Terminal::ReadInput() {
-  if (!active_) return;
-  char buffer[256];
-  for (;;) {
-    const ssize_t count = read(input_, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;  // nothing waits (reads return at once) or the terminal is gone
-    const Duration now = Now();
-    decoder_.Quiet(std::chrono::duration_cast<std::chrono::milliseconds>(now - lastInput_));
-    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
-    lastInput_ = now;
-  }
-  if (decoder_.QuietLimit())
-    decoder_.Quiet(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - lastInput_));
-  if (TooSmall()) DropKeysWhileTooSmall();
-}
-
 // The user cannot see what keys would do while the notice shows: they are not acted on. Ctrl-C
 // is the way out of a terminal that cannot be made larger.
-void Terminal::DropKeysWhileTooSmall() {
+void Terminal::DropKeysWhileTooSmall(KeyDecoder& decoder) {
   bool breakRequested = false;
-  while (decoder_.HasKey()) {
-    const Keystroke keystroke = decoder_.TakeKey();
+  while (decoder.HasKey()) {
+    const Keystroke keystroke = decoder.TakeKey();
     breakRequested |= !keystroke.pasted && keystroke.text == std::string(1, key::kCtrlC);
   }
   if (breakRequested) throw BreakRequested{};
@@ -211,15 +194,6 @@ void Terminal::DropKeysWhileTooSmall() {
 
 bool Terminal::TooSmall() const {
   return size_.rows < Screen::kRows || size_.columns < Screen::kColumns;
-}
-
-void Terminal::WaitForEvents(int timeoutMilliseconds) {
-  if (!active_) return;
-  pollfd watched[2] = {{input_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-  if (poll(watched, 2, timeoutMilliseconds) <= 0) return;  // timeout, or a signal came
-  if (watched[1].revents & POLLIN) FollowSignals();
-  if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-    throw TerminalLost("KOVADRIN lost its terminal.");
 }
 
 void Terminal::FollowSignals() {

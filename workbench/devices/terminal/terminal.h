@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <termios.h>
 #include <unistd.h>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/terminal/key_decoder.h"
+#include "devices/terminal/key_loop.h"
 #include "devices/terminal/renderer.h"
 #include "model/ports/ports.h"
 #include "model/screen/screen.h"
@@ -32,7 +33,7 @@ struct TerminalLost : std::runtime_error {
 // are dropped unseen, but for Ctrl-C, which ends the workbench as a Break does.
 //
 // Only one Terminal may exist at a time: it owns the process's signal handlers.
-class Terminal final : public KeyboardPort, public ClockPort {
+class Terminal final : public KeyboardPort, public ClockPort, private ByteSource {
  public:
   // Takes over the terminal read from `input` and written to `output`. Throws
   // TerminalUnavailable when they are no terminal or when TERM names one that cannot show the
@@ -65,13 +66,13 @@ class Terminal final : public KeyboardPort, public ClockPort {
   void Sleep(double seconds) override;
 
  private:
-  using Duration = std::chrono::nanoseconds;
-  static Duration Now();
+  // ByteSource: the terminal's input, and waits that follow the signals meanwhile.
+  std::string ReadAvailable() override;
+  void WaitUpTo(std::optional<std::chrono::milliseconds> timeout) override;
+  std::chrono::nanoseconds Now() override;
 
-  void ReadInput();
-  void DropKeysWhileTooSmall();
+  void DropKeysWhileTooSmall(KeyDecoder& decoder);
   bool TooSmall() const;
-  void WaitForEvents(int timeoutMilliseconds);
   void FollowSignals();
   void UpdateSize();
   // Writes all the bytes, waiting (without limit by default) while the terminal's output is
@@ -82,12 +83,14 @@ class Terminal final : public KeyboardPort, public ClockPort {
   int output_;
   const Screen* screen_ = nullptr;
   Renderer renderer_;
-  KeyDecoder decoder_;
+  KeyLoop keys_{*this, [this] { Present(); },
+                [this](KeyDecoder& decoder) {
+                  if (active_ && TooSmall()) DropKeysWhileTooSmall(decoder);
+                }};
   TerminalSize size_{Screen::kRows, Screen::kColumns};
   termios saved_{};
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   bool active_ = false;
   bool takeOver_ = true;  // the next frame starts a fresh showing (start-up, resume)
-  Duration lastInput_{};
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/terminfo.h"
 
 #include <curses.h>
@@ -47,11 +48,16 @@ TerminalCapabilities ReadTerminalCapabilities(int outputFd) {
   // show it.
   const bool ansiCursor = Expanded(Capability("cup"), 9, 19) == "\x1b[10;20H";
   TerminalCapabilities capabilities;
-  // Colours only where the terminal sets them the ANSI way.
+  // Colours only where the terminal sets them the ANSI way: SGR 30-37 and 40-47 (ECMA-48
+  // 8.3.117), or the indexed form SGR 38;5;n and 48;5;n (ITU T.416 as xterm and rxvt-unicode
+  // read it), which is then the form sent.
   const int colors = tigetnum("colors");
-  const bool ansiColors = Expanded(Capability("setaf"), 1) == "\x1b[31m" &&
-                          Expanded(Capability("setab"), 1) == "\x1b[41m";
-  capabilities.colors = colors >= 8 && ansiColors ? colors : 0;
+  const std::string foreground = Expanded(Capability("setaf"), 1);
+  const std::string background = Expanded(Capability("setab"), 1);
+  const bool ansiColors = foreground == "\x1b[31m" && background == "\x1b[41m";
+  const bool indexedColors = foreground == "\x1b[38;5;1m" && background == "\x1b[48;5;1m";
+  capabilities.colors = colors >= 8 && (ansiColors || indexedColors) ? colors : 0;
+  capabilities.indexedColors = capabilities.colors > 0 && indexedColors;
   capabilities.columnAddress = Expanded(Capability("hpa"), 19) == "\x1b[20G";
   capabilities.hidesCursor = Capability("civis") != nullptr && Capability("cnorm") != nullptr;
   capabilities.cursorShape = Capability("Ss") != nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <stdexcept>
 
@@ -6,13 +7,14 @@
 // addressing, erasing and the attributes it has; the rest is used only where the entry says
 // the terminal has it. The defaults are those of an xterm.
 struct TerminalCapabilities {
-  int colors = 256;           // 0: none; fewer than 16 lacks the bright forms
-  bool columnAddress = true;  // CSI n G moves along a row (hpa)
-  bool hidesCursor = true;    // CSI ? 25 l and h hide and show the cursor (civis, cnorm)
-  bool cursorShape = true;    // CSI n SP q sets the cursor's shape (Ss)
-  bool bold = true;           // SGR 1
-  bool blink = true;          // SGR 5
-  bool reverse = true;        // SGR 7
+  int colors = 256;            // 0: none; fewer than 16 lacks the bright forms
+  bool indexedColors = false;  // colours set by SGR 38;5;n and 48;5;n only (rxvt-unicode)
+  bool columnAddress = true;   // CSI n G moves along a row (hpa)
+  bool hidesCursor = true;     // CSI ? 25 l and h hide and show the cursor (civis, cnorm)
+  bool cursorShape = true;     // CSI n SP q sets the cursor's shape (Ss)
+  bool bold = true;            // SGR 1
+  bool blink = true;           // SGR 5
+  bool reverse = true;         // SGR 7
 };
 
 // The terminal cannot show the workbench: TERM is unset, unknown to terminfo, or names a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/tty_signals.h"
 
 #include <errno.h>
@@ -8,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string_view>
+
+#include "devices/terminal/paste_mode.h"
 
 namespace {
 
@@ -51,12 +55,16 @@ void Wake() {
 }
 
 // A frame cut short ended, bracketed paste off, default colours, cursor below the grid,
-// shown, in the terminal's own shape; then the modes the user had, at once (a terminal that
+// shown, in the terminal's own shape (the sequences of terminal.cpp and renderer.cpp, whose
+// sources are given there); then the modes the user had, at once (a terminal that
 // stopped reading must not hold the handler). Only write(), poll() and tcsetattr(): safe in a
 // signal handler.
 void HandBack() {
-  char text[96] = "\x1b[?2026l\x1b[?2004l\x1b[0m\x1b[";
-  std::size_t length = 22;
+  char text[96];
+  std::size_t length = 0;
+  for (const std::string_view part :
+       {std::string_view("\x1b[?2026l"), paste_mode::kOff, std::string_view("\x1b[0m\x1b[")})
+    for (const char byte : part) text[length++] = byte;
   char digits[12];
   std::size_t count = 0;
   for (int row = gExitRow; count == 0 || row > 0; row /= 10)

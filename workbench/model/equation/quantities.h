@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The five quantities of the software equation, as single-precision numbers, with the values
@@ -8,4 +9,6 @@ struct Quantities {
   float People = 1;
   float ProjectHours = 1;
   float SourceStatements = 600;
+
+  friend bool operator==(const Quantities&, const Quantities&) = default;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/equation/software_equation.h"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/failure/failure.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The location numbers that failures report: each operation of the workbench belongs to one,

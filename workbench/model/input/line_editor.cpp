@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "model/input/line_editor.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "model/failure/failure.h"
-#include "model/input/keys.h"
 #include "model/input/number_reader.h"
 #include "model/output/print_text.h"
+#include "model/ports/keys.h"
 
 namespace {
 

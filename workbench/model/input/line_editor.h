@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "model/ports/console.h"
+#include "model/console/console.h"
 
 // Shows the prompt (and "? " unless noQuestionMark), reads a line with the line editor and
 // returns it as a single-precision number; bad input gets "Redo from start" and is asked again.

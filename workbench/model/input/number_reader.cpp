@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/input/number_reader.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/masks/print_using.h"
 
 #include <algorithm>
@@ -5,7 +6,7 @@
 #include <vector>
 
 #include "model/failure/failure.h"
-#include "model/masks/decimal_digits.h"
+#include "model/output/decimal_digits.h"
 
 namespace {
 

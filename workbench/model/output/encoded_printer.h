@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <string_view>
 
@@ -13,6 +14,8 @@ class EncodedPrinterPort : public PrinterPort {
 
   void Send(std::string_view bytes) override { sink_.Send(EncodeText(bytes, encoding_)); }
   void Close() override { sink_.Close(); }
+  void BeginPrintout() override { sink_.BeginPrintout(); }
+  void EndPrintout() override { sink_.EndPrintout(); }
 
  private:
   PrinterPort& sink_;

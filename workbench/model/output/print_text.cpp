@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "model/output/print_text.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "model/masks/decimal_digits.h"
+#include "model/output/decimal_digits.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The colours of the workbench's screens, named by the part they play. Each is a PC colour.

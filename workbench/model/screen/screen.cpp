@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/screen/screen.h"
 
 #include <algorithm>

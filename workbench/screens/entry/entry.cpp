@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/entry/entry.h"
 
 #include "model/failure/failure.h"

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "model/ports/console.h"
+#include "model/console/console.h"
 
 // The workbench's own keyboard conventions: single-stroke menu keys, multi-stroke fields.
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <string>
 
 #include "model/failure/failure.h"
 #include "model/failure/location_numbers.h"
-#include "model/input/keys.h"
 #include "model/input/line_editor.h"
 #include "model/output/print_text.h"
+#include "model/ports/keys.h"
 #include "screens/entry/entry.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/equation/calculation_screen.h"
 
 #include <string>
@@ -5,9 +6,9 @@
 #include "model/equation/software_equation.h"
 #include "model/failure/failure.h"
 #include "model/failure/location_numbers.h"
-#include "model/input/keys.h"
 #include "model/masks/print_using.h"
 #include "model/output/print_text.h"
+#include "model/ports/keys.h"
 #include "model/screen/palette.h"
 #include "model/screen/screen_text.h"
 #include "screens/entry/entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/error_trap/error_trap.h"
 
 #include <algorithm>

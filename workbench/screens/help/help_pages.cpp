@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/help/help_pages.h"
 
 #include "model/screen/palette.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/help/help_screens.h"
 
 #include <string>
@@ -5,8 +6,8 @@
 
 #include "model/failure/failure.h"
 #include "model/failure/location_numbers.h"
-#include "model/input/keys.h"
 #include "model/output/print_text.h"
+#include "model/ports/keys.h"
 #include "model/screen/palette.h"
 #include "model/screen/screen_text.h"
 #include "screens/entry/entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/language/language_table.h"
 
 #include <array>

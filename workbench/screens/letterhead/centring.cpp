@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/letterhead/centring.h"
 
 int CentringColumn(std::size_t length) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/letterhead/letterhead_screen.h"
 
 #include <array>

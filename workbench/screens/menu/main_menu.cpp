@@ -1,14 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "screens/menu/main_menu.h"
 
 #include <string>
 
 #include "model/failure/failure.h"
 #include "model/failure/location_numbers.h"
-#include "model/input/keys.h"
 #include "model/output/print_text.h"
+#include "model/ports/keys.h"
 #include "model/screen/palette.h"
 #include "model/screen/screen_text.h"
 #include "screens/entry/entry.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -72,11 +74,7 @@ void StartUp(Workbench& wb) {
   Screen& screen = wb.console.screen;
   {
     Location location(location_number::kStartUpState);
-    wb.quantities.LanguageConstant = 8.1f;
-    wb.quantities.Efficiency = 0.34f;
-    wb.quantities.People = 1;
-    wb.quantities.ProjectHours = 1;
-    wb.quantities.SourceStatements = 600;
+    wb.quantities = Quantities{};  // the values the workbench starts with
     wb.LanguageName.clear();
     wb.LanguageDescription.clear();
   }
@@ -166,18 +164,19 @@ Step MainMenuPrompt(Workbench& wb) {
 
 void DrawBox(Screen& screen, int top, int left, int width, int height, int foreground,
              int background) {
+  using namespace cp437_box;
   Location location(location_number::kStartUpState);
   screen.SetColor(foreground, background);
   screen.Locate(top, left);
-  PrintText(screen, {"\xDA" + std::string(width, '\xC4') + "\xBF"});
+  PrintText(screen, {kTopLeft + std::string(width, kHorizontal) + kTopRight});
   for (int row = top + 1; row <= top + height; ++row) {
     screen.Locate(row, left);
-    PrintText(screen, {"\xB3"});
+    PrintText(screen, {std::string(1, kVertical)});
     screen.Locate(row, left + width + 1);
-    PrintText(screen, {"\xB3"});
+    PrintText(screen, {std::string(1, kVertical)});
   }
   screen.Locate(top + height + 1, left);
-  PrintText(screen, {"\xC0" + std::string(width, '\xC4') + "\xD9"});
+  PrintText(screen, {kBottomLeft + std::string(width, kHorizontal) + kBottomRight});
   for (int row = top + 1; row <= top + height; ++row) {
     screen.Locate(row, left + 1);
     PrintText(screen, {std::string(width, ' ')});

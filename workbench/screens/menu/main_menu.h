@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: MIT
 #pragma once
-#include "model/ports/console.h"
+#include "model/console/console.h"
 #include "state/workbench.h"
 
 // Start-up: start-up values, screen set-up, title, bottom line and the 20-second splash.

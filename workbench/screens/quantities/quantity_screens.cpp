@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/quantities/quantity_screens.h"
 
 #include "model/failure/failure.h"

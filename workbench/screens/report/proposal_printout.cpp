@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "screens/report/proposal_printout.h"
 
 #include <string>
 
+#include "model/console/today_string.h"
 #include "model/equation/software_equation.h"
 #include "model/masks/print_using.h"
 #include "model/output/printer.h"
-#include "model/ports/today_string.h"
 #include "screens/letterhead/centring.h"
 
 namespace {
@@ -29,6 +30,7 @@ void PrintProposal(Workbench& wb) {
   const ReportState& report = wb.report;
   const float cost = EstimatedCost(wb);
   const float percent = EfficiencyPercent(wb.quantities.Efficiency);
+  printer.Port().BeginPrintout();
 
   for (const std::string& line : wb.Letterhead)
     PrinterOutput(printer, {TabTo{CentringColumn(line.size())}, line}, LineEnd::kNewLine);
@@ -70,6 +72,7 @@ void PrintProposal(Workbench& wb) {
   EmptyLines(printer, 5);
   PrinterOutput(printer, {TabTo{kClosingColumn}, wb.Letterhead[0]}, LineEnd::kNewLine);
   PrinterOutput(printer, {kFormFeed}, LineEnd::kNewLine);
+  printer.Port().EndPrintout();
 }
 
 float EstimatedCost(const Workbench& wb) {

@@ -1,4 +1,5 @@
-#include "model/ports/console.h"
+// SPDX-License-Identifier: MIT
+#include "model/console/console.h"
 
 std::string PollKey(Console& console) {
   return console.keyboard.PollKey().text;
@@ -8,7 +9,11 @@ std::string WaitForKeystroke(Console& console, PastedText pasted) {
   for (;;) {
     Keystroke key = console.keyboard.PollKey();
     if (key.text.empty()) {
-      console.keyboard.WaitForKey();
+      if (pasted == PastedText::kType) {
+        console.keyboard.WaitForEntryKey();
+      } else {
+        console.keyboard.WaitForKey();
+      }
     } else if (!key.pasted || pasted == PastedText::kType) {
       return std::move(key.text);
     }

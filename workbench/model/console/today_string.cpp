@@ -1,4 +1,5 @@
-#include "model/ports/today_string.h"
+// SPDX-License-Identifier: MIT
+#include "model/console/today_string.h"
 
 #include <cstdio>
 

@@ -1,4 +1,5 @@
-#include "model/masks/decimal_digits.h"
+// SPDX-License-Identifier: MIT
+#include "model/output/decimal_digits.h"
 
 #include <cmath>
 #include <cstdio>

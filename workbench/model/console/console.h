@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "model/output/printer.h"
 #include "model/ports/ports.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the workbench's web page: one folder of static files, build-web/site/, that any static
-# host can serve. For the tests it also checks the naming convention of its browser sources.
+# host can serve. For the tests it also checks the naming convention of its browser sources
+# and the types of its JavaScript.
 #   scripts/web.sh                 builds it
 #   scripts/web.sh serve [PORT]    builds it and serves it on 127.0.0.1 (port 8080 unless
 #                                  given), printing the address
@@ -37,6 +38,11 @@ if $testing; then
   NAMING_CLANG_ARGS="--target=wasm32-unknown-emscripten --sysroot=$sysroot" \
     scripts/naming.sh build-web workbench/devices/browser workbench/app/web_main.cpp \
     counter/web_main.cpp
+  # The page's JavaScript, type-checked (web/tsconfig*.json): its scripts, its workers, and the
+  # node scripts that build and serve it.
+  for project in tsconfig.json tsconfig.workers.json tsconfig.node.json; do
+    web/node_modules/.bin/tsc -p "web/$project"
+  done
 fi
 
 site=build-web/site

@@ -286,7 +286,9 @@
     if (event && event.detail > 0 && pointerType === 'mouse') focusScreen();
   };
   // The controls below the grid, in the order Tab visits them.
-  const controls = () => [...document.querySelectorAll('#soft-keys button, #tools button')]
+  const controls = () => [
+    ...document.querySelectorAll(/** @type {'button'} */ ('#soft-keys button, #tools button')),
+  ]
     .filter((button) => button.offsetParent !== null && !button.disabled);
   for (const bar of ['soft-keys', 'tools']) {
     document.getElementById(bar).addEventListener('keydown', (event) => {
@@ -573,12 +575,13 @@
   for (const button of document.querySelectorAll('button[data-picks]')) {
     button.addEventListener('click', (event) => {
       pickedWith = event;
-      document.getElementById(button.dataset.picks).click();
+      document.getElementById(/** @type {HTMLElement} */ (button).dataset.picks).click();
     });
   }
   document.getElementById('load-letterhead').addEventListener('change', async (event) => {
-    const file = event.target.files[0];
-    event.target.value = '';
+    const input = /** @type {HTMLInputElement} */ (event.target);
+    const file = input.files[0];
+    input.value = '';
     if (!file) return;
     try {
       await storeFile(kLetterhead, new Uint8Array(await file.arrayBuffer()));
@@ -614,7 +617,7 @@
     afterUse(event);
   });
 
-  const printoutBox = document.getElementById('printout');
+  const printoutBox = /** @type {HTMLDialogElement} */ (document.getElementById('printout'));
   const printoutPages = document.getElementById('printout-pages');
   // The latest printout, one block of 66 lines to a printed sheet.
   const showPrintout = async () => {

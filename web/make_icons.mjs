@@ -26,6 +26,7 @@ const kPicture = [
   'cccccccccccccccc',
 ];
 const kColours = { '.': [0x00, 0x00, 0xaa], c: [0x55, 0xff, 0xff], y: [0xff, 0xff, 0x55] };
+/** @param {number[]} rgb */
 const hex = ([r, g, b]) => `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
 
 const svg = () => {

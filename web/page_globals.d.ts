@@ -6,6 +6,8 @@ import type { CanvasAddon as XtermCanvasAddon } from '@xterm/addon-canvas';
 declare global {
   /** The terminal emulator, from xterm.js's script. */
   const Terminal: typeof XtermTerminal;
+  /** The emulator's canvas renderer, from its addon's script. */
+  const CanvasAddon: { CanvasAddon: typeof XtermCanvasAddon };
   /** The emscripten module factories of the two programs. */
   function createKovadrin(settings: object): Promise<any>;
   function createVentrik(settings: object): Promise<any>;
@@ -17,6 +19,13 @@ declare global {
     printoutPdf: any;
     CanvasAddon: { CanvasAddon: typeof XtermCanvasAddon };
     jspdf: any;
+    kovadrinFileStore: any;
+    kovadrinStorageNotes: any;
+    kovadrinVentrik: any;
+    screenAnnouncer: any;
+    menuTaps: any;
+    pageKeys: any;
+    softKeys: any;
   }
 }
 export {};

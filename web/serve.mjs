@@ -54,7 +54,7 @@ export function serve(folder, { port = 0, onRequest = null, headers = {} } = {})
   return new Promise((done, fail) => {
     server.once('error', fail);
     server.listen(port, '127.0.0.1', () => {
-      done({ server, address: `http://127.0.0.1:${server.address().port}/` });
+      done({ server, address: `http://127.0.0.1:${/** @type {import('node:net').AddressInfo} */ (server.address()).port}/` });
     });
   });
 }

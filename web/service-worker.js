@@ -8,32 +8,35 @@
 // scripts/web.sh writes the site's files and their hash here (web/make_service_worker.mjs).
 const kSite = { version: 'unbuilt', files: [] };
 
+// The worker's own scope, typed as the service worker it is.
+const worker = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
+
 const kCachePrefix = 'kovadrin-';
 const kCache = kCachePrefix + kSite.version;
 
-self.addEventListener('install', (event) => {
+worker.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) =>
     cache.addAll(kSite.files.map((file) => new Request(file, { cache: 'reload' })))));
 });
 
-self.addEventListener('activate', (event) => {
+worker.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys()) {
       if (name.startsWith(kCachePrefix) && name !== kCache) await caches.delete(name);
     }
-    await self.clients.claim();
+    await worker.clients.claim();
   })());
 });
 
-self.addEventListener('message', (event) => {
-  if (event.data === 'use-new-version') self.skipWaiting();
+worker.addEventListener('message', (event) => {
+  if (event.data === 'use-new-version') worker.skipWaiting();
 });
 
 // The site's files from the cache (a page's query, such as ?clock=, aside); anything else
 // from the network.
-self.addEventListener('fetch', (event) => {
+worker.addEventListener('fetch', (event) => {
   const { request } = event;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  if (request.method !== 'GET' || new URL(request.url).origin !== worker.location.origin) return;
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
     return (await cache.match(request, { ignoreSearch: true })) || fetch(request);

@@ -77,7 +77,7 @@
     viewButtons.workbench.setAttribute('aria-pressed', String(!ventrik));
     viewButtons.ventrik.setAttribute('aria-pressed', String(ventrik));
     if (!ventrik) {
-      workbenchView.querySelector('.xterm-helper-textarea')?.focus();
+      /** @type {HTMLElement | null} */ (workbenchView.querySelector('.xterm-helper-textarea'))?.focus();
       return;
     }
     if (term) return;

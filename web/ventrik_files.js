@@ -20,7 +20,7 @@
   // ---- The controls: the file dialog takes several files, a second one a folder, and the
   // view takes what is dropped on it.
 
-  const folderPicker = document.getElementById('ventrik-folder');
+  const folderPicker = /** @type {HTMLInputElement} */ (document.getElementById('ventrik-folder'));
 
   const tableBox = document.createElement('div');
   tableBox.id = 'ventrik-files';
@@ -33,7 +33,9 @@
   const waiting = [];  // counts waiting for a worker: {file, onProgress, resolve}
   let workersMade = 0;
 
+  /** @typedef {Worker & {task?: object | null}} CountingWorker */
   const makeWorker = () => {
+    /** @type {CountingWorker} */
     const worker = new Worker('ventrik_worker.js');
     ++workersMade;
     worker.onmessage = ({ data }) => {
@@ -254,7 +256,8 @@
     ({ name, bytes }) => ({
       name,
       file: bytes instanceof Blob ? bytes
-        : new Blob([ArrayBuffer.isView(bytes) || bytes instanceof ArrayBuffer ? bytes
+        : new Blob([ArrayBuffer.isView(bytes) || bytes instanceof ArrayBuffer
+          ? /** @type {BlobPart} */ (bytes)
           : new Uint8Array(bytes)]),
     })));
 })();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures a printout of the web page in headless chromium against the history LPT1.TXT
 // already holds: empty, then 5 and 50 MiB, written as one record (as writeFile stores it) and
 // as pages of their own (as printouts store them). For each, the median of 20 printouts of the

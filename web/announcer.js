@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workbench's screen for a screen reader. The grid is a canvas, so its text is kept, row by
 // row, in an element the accessibility tree reads (visually hidden), and what a frame changes
 // is said politely in a live region: the rows it changed, once per frame, top to bottom (a new

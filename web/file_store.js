@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's files, FILE.DAT and LPT1.TXT, in the browser's IndexedDB for the page's origin:
 // a store limited by the site's disk quota, shared by every tab of the page, whose
 // transactions are atomic and run one at a time across tabs when they write the same object

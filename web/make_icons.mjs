@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the page's icon from one picture on a 16x16 grid: icon.svg (the favicon and the
 // installed page's icon) and icon-192.png and icon-512.png for browsers that want pixels.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the site's service worker: web/service-worker.js with the list of the site's files
 // and a hash of their bytes, so that a new build replaces the old cache whole.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Taps and clicks on the workbench's grid: a menu item's key letter or text does what its key
 // does. The items are found in the grid's text as the screens draw them: the main menu's words
 // in their box ("│ Language  │ Select a Language..."), the lettered and numbered items of the

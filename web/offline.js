@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registers the service worker that keeps the page's files for use without a network
 // (web/service-worker.js). When a new version of the site has been fetched, a line in the
 // tool bar offers it; otherwise it takes over once this version's pages are all closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names the page's scripts share through the window, and those that the emulator's and the
 // modules' own scripts define, for the type check of the page's JavaScript (`tsc -p web`).
 import type { Terminal as XtermTerminal } from '@xterm/xterm';

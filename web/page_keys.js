@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which keys struck on the workbench's grid are the workbench's, and which the browser's. The
 // workbench gets the keys it reads (the manual lists them): characters, Enter, Backspace, Tab,
 // Escape, the cursor keys, Home, End, Ins, Del, Ctrl-Left, Ctrl-Right, Ctrl-End, F1, F5, Ctrl-S

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps the page's own files in the browser, so that after the first visit the page opens and
 // runs with no network. Each build of the site has its own cache, named for a hash of its
 // files: a new build's worker fills its cache beside the old one and waits until the old

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soft keys: buttons for the keys a touch screen's keyboard lacks (Ctrl-S, Escape, Enter,
 // F1 and the cursor keys), each striking its key as the terminal emulator sends it, so that
 // every screen of the workbench can be reached without a physical keyboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the page says, in words, about where its files are kept: a line when the browser
 // refuses its storage (the files last only as long as the session), a line when the site's
 // storage is full (what was not kept, and what to do), and the "Clear LPT1.TXT" control that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the VENTRIK view is given: one file, counted on its screen as the terminal program counts
 // it (ventrik.js), or several files or a whole folder, picked or dropped. Several are counted by
 // workers at once (ventrik_worker.js), each as the terminal program counts it; the screen then

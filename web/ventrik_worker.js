@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A worker of the VENTRIK view's count of many files: it loads the counter's module and counts
 // the files it is sent, one at a time, each from its start as the terminal program counts it.
 //

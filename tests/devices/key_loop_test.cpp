@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/terminal/key_loop.h"
 
 #include <gtest/gtest.h>

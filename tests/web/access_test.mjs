@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page for every person and every place, in real browsers: its text for screen readers,
 // a keyboard that can leave the grid, taps on the menus, the soft keys, the question before an
 // estimate is lost, and the page without a network.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's server (web/serve.mjs): a malformed request is answered and serving goes on; a
 // port in use is said in one line.
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's files in the browser's store: printouts appended page by page, whole and in
 // order, from one tab or several at once; history of tens of MiB; the store full or refused;
 // the files an earlier page kept in localStorage moved over; everything kept across a reload.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devices/browser/page_input.h"
 
 #include "devices/browser/page_calls.h"

@@ -459,11 +459,16 @@ int helpersToStrike = 0;
 bool CountOrStrike(ScanState& state, const unsigned char* bytes, std::size_t size) {
   static int calls = 0;  // counted in the helpers only, so each helper starts from 0
   if (getpid() != scanningProcess && ++calls == strikeAtCall) {
-    const int victim = helpersRecord->struck.load();
-    if (victim < helpersToStrike) {
-      helpersRecord->victims[static_cast<std::size_t>(victim)] = getpid();
-      helpersRecord->struck = victim + 1;
-      raise(helperFate == Fate::kKilled ? SIGKILL : SIGSTOP);
+    // Helpers may reach the call at the same moment: each claims a free place among the victims
+    // before it is counted, so none is lost and the first process never waits for it in vain.
+    for (int victim = 0; victim < helpersToStrike; ++victim) {
+      pid_t unclaimed = 0;
+      if (helpersRecord->victims[static_cast<std::size_t>(victim)].compare_exchange_strong(
+              unclaimed, getpid())) {
+        ++helpersRecord->struck;
+        raise(helperFate == Fate::kKilled ? SIGKILL : SIGSTOP);
+        break;
+      }
     }
   }
   return BlockCounterFor(ClassifyKernel::kPortable)(state, bytes, size);

@@ -28,6 +28,8 @@
   };
 
   let term = null;
+  // The screen's text for a screen reader, and what each count changes in it (web/announcer.js).
+  let announcer = null;
   let loading = null;
   let counting = 0;  // the number of the latest count; an older one stops at its next piece
   let counted = null;
@@ -67,7 +69,10 @@
   const showStep = (module) => {
     const at = module._VentrikScreenBytes();
     const bytes = module.HEAPU8.slice(at, at + module._VentrikScreenSize());
-    return new Promise((resolve) => term.write(bytes, resolve));
+    return new Promise((resolve) => term.write(bytes, () => {
+      announcer.show(window.kovadrinTerminals.gridOf(term, false));
+      resolve();
+    }));
   };
 
   const showView = (name) => {
@@ -82,6 +87,8 @@
     }
     if (term) return;
     term = window.kovadrinTerminals.openTerminal(screenBox);
+    announcer = window.screenAnnouncer.follow(document.getElementById('ventrik-screen-text'),
+      document.getElementById('ventrik-announcements'), 25);
     // The help screen, unless a file came first.
     loadModule().then(async (module) => {
       if (counting !== 0) return;

@@ -319,6 +319,22 @@ describe('the page in chromium', () => {
       assert.equal(await asksOnReload(), 'beforeunload');
     });
 
+  test('VENTRIK\'s screen is in the accessibility tree, and a count is said', async () => {
+    const { page } = await openFreshWorkbench(chromium.session);
+    await waitForMainMenu(page);
+    await page.evaluate(() => window.kovadrin.ventrik('HELLO.BAS',
+      new TextEncoder().encode('10 PRINT "HELLO"\r\n20 END\r\n')));
+    const screen = await page.evaluate(() => window.kovadrin.ventrikScreen());
+    const counted = screen.rows.filter((row) => row.includes('HELLO.BAS'))
+      .map((row) => row.replace(/[\u2500-\u259f]/g, ' ').replace(/\s+/g, ' ').trim());
+    assert.ok(counted.length > 0);
+    const tree = await accessibleText(page);
+    for (const line of counted) assert.ok(tree.includes(line), `${line} in the tree`);
+    // The count's result, the last step's new rows, is said.
+    const said = await page.$eval('#ventrik-announcements', (box) => box.textContent);
+    assert.match(said, /2 Lines of Source Code\n2 Executable Source Statements/);
+  });
+
   test('VENTRIK\'s view shows bold as bright: its title in yellow, not brown', async () => {
     const { page } = await openFreshWorkbench(chromium.session);
     await waitForMainMenu(page);

@@ -321,5 +321,5 @@ window.kovadrinFileStore = (() => {
     };
   };
 
-  return { open };
+  return { open, joinBytes };
 })();

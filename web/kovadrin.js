@@ -57,15 +57,7 @@
   const loadFile = async (name) => (await files).read(name);
   // Replaces a file whole; on a failure (quota, storage refused) it throws and the old one stays.
   const storeFile = async (name, bytes) => (await files).replace(name, bytes);
-  const joinBytes = (pieces) => {
-    const all = new Uint8Array(pieces.reduce((sum, bytes) => sum + bytes.length, 0));
-    let at = 0;
-    for (const bytes of pieces) {
-      all.set(bytes, at);
-      at += bytes.length;
-    }
-    return all;
-  };
+  const { joinBytes } = window.kovadrinFileStore;
   const isFull = (error) => error && error.name === 'QuotaExceededError';
   const storageFailureCode = (error, fullCode) => (isFull(error) ? fullCode : kPermissionDenied);
 
